@@ -1,0 +1,8 @@
+# cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=name -P bin2cpp.cmake
+file(READ ${INPUT} hex HEX)
+string(LENGTH "${hex}" hex_len)
+math(EXPR size "${hex_len} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "(([^,]*,){16})" "\\1\n  " bytes "${bytes}")
+file(WRITE ${OUTPUT}
+"// Generated from ${INPUT}; do not edit.\n#include <cstddef>\n#include <cstdint>\n\nnamespace velmorika::generated {\nextern const std::uint8_t ${SYMBOL}[];\nextern const std::size_t ${SYMBOL}_size;\nconst std::uint8_t ${SYMBOL}[] = {\n  ${bytes}\n};\nconst std::size_t ${SYMBOL}_size = ${size};\n}\n")

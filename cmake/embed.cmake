@@ -1,0 +1,34 @@
+# Embeds the splash page (Brotli-compressed at build time) and the default
+# window icon (raw RGBA taken from the 32x32 image of icons/icon.ico).
+set(VELMORIKA_GEN_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${VELMORIKA_GEN_DIR})
+
+find_program(BROTLI_EXECUTABLE brotli REQUIRED)
+
+add_executable(velmorika_icon_rgba ${CMAKE_SOURCE_DIR}/tools/icon_rgba.cpp)
+target_link_libraries(velmorika_icon_rgba PRIVATE PkgConfig::GTK3)
+
+function(velmorika_embedded_assets out_var)
+  set(splash_src ${CMAKE_SOURCE_DIR}/splash/index.html)
+  set(splash_br ${VELMORIKA_GEN_DIR}/index.html.br)
+  set(splash_cpp ${VELMORIKA_GEN_DIR}/splash_asset.cpp)
+  add_custom_command(
+    OUTPUT ${splash_br}
+    COMMAND ${BROTLI_EXECUTABLE} -q 11 -f -o ${splash_br} ${splash_src}
+    DEPENDS ${splash_src}
+    COMMENT "Compressing the splash page")
+  add_custom_command(
+    OUTPUT ${splash_cpp}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${splash_br} -DOUTPUT=${splash_cpp}
+            -DSYMBOL=splash_index_html_br -P ${CMAKE_SOURCE_DIR}/cmake/bin2cpp.cmake
+    DEPENDS ${splash_br} ${CMAKE_SOURCE_DIR}/cmake/bin2cpp.cmake)
+
+  set(icon_ico ${CMAKE_SOURCE_DIR}/icons/icon.ico)
+  set(icon_cpp ${VELMORIKA_GEN_DIR}/default_icon.cpp)
+  add_custom_command(
+    OUTPUT ${icon_cpp}
+    COMMAND velmorika_icon_rgba ${icon_ico} ${icon_cpp}
+    DEPENDS ${icon_ico} velmorika_icon_rgba
+    COMMENT "Extracting the default window icon")
+  set(${out_var} ${splash_cpp} ${icon_cpp} PARENT_SCOPE)
+endfunction()

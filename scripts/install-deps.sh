@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the shell, its tests and its benchmarks need.
+# Idempotent; run as root. Skips apt entirely when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  # libraries
+  libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libcups2-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libsodium-dev
+  libbrotli-dev brotli libzip-dev libasio-dev libgtest-dev libgmock-dev
+  libbenchmark-dev ca-certificates
+  # run time: display, window manager, tray host, D-Bus, printing
+  xvfb xauth openbox trayer xdotool x11-utils wmctrl dbus dbus-x11
+  cups-daemon cups-client cups-filters
+  # test tools
+  python3 minisign poppler-utils imagemagick zip unzip procps psmisc
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "missing packages: ${missing[*]}; run this script as root" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
