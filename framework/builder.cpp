@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "framework/ipc/page_bridge.h"
 #include "framework/paths.h"
 #include "framework/panic.h"
 
@@ -111,8 +112,11 @@ std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
   auto& platform = app->state<WebPlatform>();
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get());
-  if (with_hooks)
+  if (with_hooks) {
+    // The page-call bridge comes first, so every document of this webview has it.
+    install_page_bridge(app, *window);
     for (auto& hook : platform.webview_hooks) hook(app, *window);
+  }
   app->add_window(window);
   std::weak_ptr<App> weak_app = app;
   std::string label = config.label;
