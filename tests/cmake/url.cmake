@@ -9,6 +9,7 @@ if(VELMORIKA_SANITIZE)
     ${_url_sources}
     ${CMAKE_SOURCE_DIR}/framework/panic.cpp
     ${CMAKE_SOURCE_DIR}/src/commands/network/pos_origin.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/url_suite.cpp
     ${CMAKE_SOURCE_DIR}/tests/unit/url_conformance_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/unit/url_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/unit/pos_origin_test.cpp)
