@@ -67,7 +67,11 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
 }
 
 GtkWebviewWindow::~GtkWebviewWindow() {
-  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  if (!window_) return;
+  // The object is going away: its signal handlers must not run for it (the
+  // destroy handler would ask for an owner that no longer exists).
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 Status GtkWebviewWindow::alive() const {

@@ -2,7 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,21 @@ int exit_code_of(int status) {
   return -1;
 }
 
+// The program's path, looked up in the PATH of `env`.
+std::string find_program(const std::string& name, const Environment& env) {
+  if (name.find('/') != std::string::npos) return name;
+  auto path = env.find("PATH");
+  std::string dirs = path == env.end() ? "/usr/bin:/bin" : path->second;
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  throw std::runtime_error("cannot find " + name + " in PATH");
+}
+
 }  // namespace
 
 Environment current_environment() {
@@ -36,16 +52,11 @@ Environment current_environment() {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& env,
                            const std::filesystem::path& stdout_file,
                            const std::filesystem::path& stderr_file, int extra_fd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  // Everything the child needs is prepared before the fork: between fork and
+  // exec only plain system calls run.
+  const std::string program = find_program(argv.at(0), env);
   const std::string out = stdout_file.empty() ? "/dev/null" : stdout_file.string();
   const std::string err = stderr_file.empty() ? "/dev/null" : stderr_file.string();
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  // A descriptor the child inherits as 3 (Xvfb's -displayfd, for one).
-  if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
-
   std::vector<std::string> env_text;
   for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
   std::vector<char*> envp;
@@ -56,16 +67,25 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
   for (auto& a : args) argp.push_back(a.data());
   argp.push_back(nullptr);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // Its own process group, so nothing it starts outlives a stop.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  // posix_spawnp looks PATH up in our environment; the child gets `env`.
-  const int rc = posix_spawnp(&pid_, argp[0], &actions, &attr, argp.data(), envp.data());
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("cannot start " + argv[0] + ": fork failed");
+  if (pid_ == 0) {
+    // Its own process group, so a stop reaches what it starts; and it dies
+    // with the test, even when the test ends without cleaning up.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int in = open("/dev/null", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0) _exit(127);
+    // A descriptor the child inherits as 3 (Xvfb's -displayfd, for one).
+    if (extra_fd >= 0 && dup2(extra_fd, 3) < 0) _exit(127);
+    if (dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+    // Nothing else of the test leaks into it (a death test's pipe, for one).
+    syscall(SYS_close_range, extra_fd >= 0 ? 4 : 3, ~0U, 0);
+    execve(program.c_str(), argp.data(), envp.data());
+    _exit(127);
+  }
 }
 
 ChildProcess::~ChildProcess() { stop(); }
