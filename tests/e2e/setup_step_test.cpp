@@ -12,6 +12,7 @@
 #include "tests/support/fixture_pos_server.h"
 #include "tests/support/shell_process.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/webview_eval.h"
 
 namespace {
 
@@ -39,51 +40,11 @@ class SetupStep : public testing::Test {
 test_support::VirtualDisplay* SetupStep::display_ = nullptr;
 test_support::TempDir* SetupStep::dirs_ = nullptr;
 
-// Runs the main loop until the webview has loaded its page.
-void wait_for_load(WebKitWebView* view) {
-  bool done = false;
-  auto id = g_signal_connect(view, "load-changed",
-                             G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer d) {
-                               if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(d) = true;
-                             }),
-                             &done);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!done && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-  g_signal_handler_disconnect(view, id);
-}
-
-// Evaluates an expression in the page and returns its value as text.
 std::string evaluate(WebKitWebView* view, const char* expression) {
-  struct Result {
-    bool done = false;
-    std::string text;
-  } result;
-  webkit_web_view_evaluate_javascript(
-      view, expression, -1, nullptr, nullptr, nullptr,
-      +[](GObject* source, GAsyncResult* async, gpointer data) {
-        auto* r = static_cast<Result*>(data);
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error);
-        if (value) {
-          char* text = jsc_value_to_string(value);
-          r->text = text;
-          g_free(text);
-          g_object_unref(value);
-        } else {
-          r->text = std::string("error: ") + (error ? error->message : "?");
-          if (error) g_error_free(error);
-        }
-        r->done = true;
-      },
-      &result);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!result.done && std::chrono::steady_clock::now() < deadline)
-    g_main_context_iteration(nullptr, TRUE);
-  return result.text;
+  return test_support::run_async_script(view, std::string("return ") + expression + ";");
 }
 
-TEST_F(SetupStep, TheSplashLoadedBeforeTheBridgeHasNoneAndTheNextDocumentHasIt) {
+TEST_F(SetupStep, TheSplashLoadedBeforeTheBridgeHasNoneAndTheNextDocumentHasItsContract) {
   auto reports = std::make_shared<test_support::ReportBook>();
   test_support::FixturePosServer pos(reports);
   fw::Builder builder;
@@ -92,7 +53,7 @@ TEST_F(SetupStep, TheSplashLoadedBeforeTheBridgeHasNoneAndTheNextDocumentHasIt) 
   auto config = (*app)->config().windows.at(0);
   auto window = fw::create_webview_window(*app, config, true);
   ASSERT_TRUE(window->navigate(fw::window_start_url(config)));
-  wait_for_load(window->web_view());
+  test_support::wait_for_load(window->web_view());
   ASSERT_EQ(evaluate(window->web_view(), "location.protocol"), "appasset:");
 
   ASSERT_TRUE(velmorika::install_native_bridge(*window));
@@ -101,8 +62,33 @@ TEST_F(SetupStep, TheSplashLoadedBeforeTheBridgeHasNoneAndTheNextDocumentHasIt) 
   EXPECT_EQ(evaluate(window->web_view(), probe), "undefined/undefined/object");
 
   ASSERT_TRUE(window->navigate(pos.origin() + "/frame.html"));
-  wait_for_load(window->web_view());
+  test_support::wait_for_load(window->web_view());
   EXPECT_EQ(evaluate(window->web_view(), probe), "boolean/object/object");
+
+  // The bridge object's contract, seen from the page. (An undefined detail
+  // reads as null: the DOM's default for a CustomEvent.)
+  const std::string contract = test_support::run_async_script(window->web_view(), R"JS(
+    const seen = [];
+    for (const name of ['desktop:fullscreen', 'desktop:network', 'desktop:update', 'desktop:barcode'])
+      window.addEventListener(name, e => seen.push([name, e.detail === undefined ? 'undefined' : e.detail]));
+    const N = window.__DESKTOP_NATIVE__;
+    const returns = [N.emitFullscreenState('true'), N.emitFullscreenState(1), N.emitFullscreenState(),
+                     N.emitFullscreenState(true), N.emitNetworkStatus('offline'), N.emitUpdate({ kind: 'x' }),
+                     N.emitBarcode(undefined), N.minimize(), N.setFullscreen('true'), N.startDrag()];
+    let documentSawF11 = false;
+    document.addEventListener('keydown', e => { if (e.key === 'F11') documentSawF11 = true; });
+    const key = new KeyboardEvent('keydown', { key: 'F11', shiftKey: true, bubbles: true, cancelable: true });
+    document.dispatchEvent(key);
+    return JSON.stringify({ seen, undefinedReturns: returns.every(r => r === undefined),
+                            documentSawF11, prevented: key.defaultPrevented });
+  )JS");
+  EXPECT_EQ(nlohmann::json::parse(contract, nullptr, false), nlohmann::json::parse(R"({
+    "seen": [["desktop:fullscreen", false], ["desktop:fullscreen", false],
+             ["desktop:fullscreen", false], ["desktop:fullscreen", true],
+             ["desktop:network", "offline"], ["desktop:update", {"kind": "x"}],
+             ["desktop:barcode", null]],
+    "undefinedReturns": true, "documentSawF11": false, "prevented": true})"))
+      << contract;
   // The engine's own text for the bridge, byte for byte.
   EXPECT_EQ(velmorika::native_bridge_script().front(), '\n');
 }
