@@ -71,6 +71,11 @@ ServerResponse FixturePosServer::serve(const ServerRequest& request) {
   response.headers.push_back(
       {"Content-Type", script ? "text/javascript; charset=utf-8" : "text/html; charset=utf-8"});
   response.headers.push_back({"Cache-Control", "no-store"});
+  if (path.starts_with("/bench")) {
+    // Cross-origin isolation gives the page a fine-grained clock.
+    response.headers.push_back({"Cross-Origin-Opener-Policy", "same-origin"});
+    response.headers.push_back({"Cross-Origin-Embedder-Policy", "require-corp"});
+  }
   return response;
 }
 
