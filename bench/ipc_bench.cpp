@@ -23,9 +23,13 @@ constexpr int kCalls = 2000;
 // returns {"median": ms, "p99": ms}.
 std::string timing_script(const std::string& call) {
   return "const times = [];\n"
-         "for (let i = 0; i < " + std::to_string(kCalls) + "; ++i) {\n"
+         "for (let i = 0; i < " +
+         std::to_string(kCalls) +
+         "; ++i) {\n"
          "  const start = performance.now();\n"
-         "  await " + call + ";\n"
+         "  await " +
+         call +
+         ";\n"
          "  times.push(performance.now() - start);\n"
          "}\n"
          "times.sort((a, b) => a - b);\n"
@@ -33,8 +37,8 @@ std::string timing_script(const std::string& call) {
          "  p99: times[Math.floor(times.length * 0.99)] });";
 }
 
-gboolean answer_at_once(WebKitUserContentManager*, JSCValue* value,
-                        WebKitScriptMessageReply* reply, gpointer) {
+gboolean answer_at_once(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                        gpointer) {
   JSCValue* answer = jsc_value_new_boolean(jsc_value_get_context(value), FALSE);
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
@@ -74,14 +78,13 @@ int main() {
 
   // The floor: the engine's own promise-returning handler, nothing behind it.
   WebKitUserContentManager* manager = window->content_manager();
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "floor",
-                                                                         nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::floor",
-                   G_CALLBACK(answer_at_once), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "floor", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::floor", G_CALLBACK(answer_at_once),
+                   nullptr);
 
   // http://localhost on any port is admitted by the access policy.
-  const std::string page = "http://localhost:" +
-                           server.origin().substr(server.origin().rfind(':') + 1) + "/bench.html";
+  const std::string page =
+      "http://localhost:" + server.origin().substr(server.origin().rfind(':') + 1) + "/bench.html";
   (void)window->navigate(page);
   test_support::wait_for_load(window->web_view());
 
@@ -90,11 +93,11 @@ int main() {
         test_support::run_async_script(
             window->web_view(), timing_script("window.webkit.messageHandlers.floor.postMessage(0)"),
             std::chrono::seconds(120)));
-  print("page call is_maximized_window",
-        test_support::run_async_script(
-            window->web_view(),
-            timing_script("window.__SHELL__.core.invoke('is_maximized_window')"),
-            std::chrono::seconds(120)));
+  print(
+      "page call is_maximized_window",
+      test_support::run_async_script(
+          window->web_view(), timing_script("window.__SHELL__.core.invoke('is_maximized_window')"),
+          std::chrono::seconds(120)));
   print("page call plugin:window|is_maximized",
         test_support::run_async_script(
             window->web_view(),

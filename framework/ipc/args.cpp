@@ -93,8 +93,7 @@ Result<std::optional<std::string>> read_optional_text(const InvokeBody& body,
   return std::optional<std::string>(found->value->get<std::string>());
 }
 
-Result<std::optional<double>> read_optional_number(const InvokeBody& body,
-                                                   std::string_view command,
+Result<std::optional<double>> read_optional_number(const InvokeBody& body, std::string_view command,
                                                    std::string_view key) {
   auto found = look_up(body, command, key);
   if (!found) return error(found.error());

@@ -19,8 +19,8 @@ Result<std::optional<std::string>> read_optional_text(const InvokeBody& body,
                                                       std::string_view command,
                                                       std::string_view key);
 // Any JSON number as a double; absent or null give nothing.
-Result<std::optional<double>> read_optional_number(const InvokeBody& body,
-                                                   std::string_view command, std::string_view key);
+Result<std::optional<double>> read_optional_number(const InvokeBody& body, std::string_view command,
+                                                   std::string_view key);
 // true or false; absent, null or any other value is an error.
 Result<bool> read_required_bool(const InvokeBody& body, std::string_view command,
                                 std::string_view key);

@@ -84,22 +84,22 @@ void add_script(WebKitUserContentManager* manager, WebKitUserScript* script) {
 void install_page_bridge(const AppHandle& app, GtkWebviewWindow& window) {
   WebKitUserContentManager* manager = window.content_manager();
   const std::string core = core_script(run_invoke_key());
-  add_script(manager, webkit_user_script_new(core.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                             nullptr, nullptr));
+  add_script(manager,
+             webkit_user_script_new(core.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   const std::string relay(relay_script());
-  add_script(manager, webkit_user_script_new_for_world(
-                          relay.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kRelayWorld, nullptr,
-                          nullptr));
+  add_script(manager,
+             webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                              kRelayWorld, nullptr, nullptr));
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(
           manager, kRelayHandler, kRelayWorld))
     panic("failed to register the page-call handler");
   auto* target = new BridgeTarget{app, window.shared_from_this(), window.label()};
   const std::string signal = std::string("script-message-with-reply-received::") + kRelayHandler;
-  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), target,
-                        [](gpointer data, GClosure*) { delete static_cast<BridgeTarget*>(data); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      manager, signal.c_str(), G_CALLBACK(on_message), target,
+      [](gpointer data, GClosure*) { delete static_cast<BridgeTarget*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace fw

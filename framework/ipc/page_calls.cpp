@@ -90,8 +90,13 @@ void dispatch_page_call(const AppHandle& app, std::shared_ptr<Window> window,
     responder.reject(admitted.error());
     return;
   }
-  Invoke call{std::move(message.command), std::move(message.body), std::move(window),
-              std::move(webview_label), std::move(message.url), responder, app};
+  Invoke call{std::move(message.command),
+              std::move(message.body),
+              std::move(window),
+              std::move(webview_label),
+              std::move(message.url),
+              responder,
+              app};
   const std::string name = call.command;
   bool handled = false;
   if (name.starts_with(kFrameworkCommandPrefix)) {

@@ -29,8 +29,7 @@ Json to_json(const std::vector<MonitorInfo>& monitors) {
   return list;
 }
 template <class T>
-  requires std::is_arithmetic_v<T> || std::is_same_v<T, std::string>
-Json to_json(const T& value) {
+requires std::is_arithmetic_v<T> || std::is_same_v<T, std::string> Json to_json(const T& value) {
   return Json(value);
 }
 
@@ -61,8 +60,8 @@ Result<Json> toggle_maximize(Window& w, const Invoke&, std::string_view) {
 Result<Json> set_fullscreen(Window& w, const Invoke& call, std::string_view name) {
   // The bridge script sends "fullscreen"; "value" is accepted as well.
   const auto* json = std::get_if<Json>(&call.body);
-  const bool has_value = json && json->is_object() && json->contains("value") &&
-                         !json->contains("fullscreen");
+  const bool has_value =
+      json && json->is_object() && json->contains("value") && !json->contains("fullscreen");
   auto fullscreen = read_required_bool(call.body, name, has_value ? "value" : "fullscreen");
   if (!fullscreen) return error(fullscreen.error());
   if (auto done = w.set_fullscreen(*fullscreen); !done) return error(done.error());

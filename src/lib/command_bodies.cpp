@@ -33,8 +33,8 @@ Reply with_origin_context(const fw::AppHandle& app, F&& body) {
 // use below names the command; replace it with the body when it lands.
 template <class... Args>
 auto pending(std::string_view name) {
-  return [text = "Command " + std::string(name) + " is not available in this build"](
-             Args...) -> Reply { return fw::error(text); };
+  return [text = "Command " + std::string(name) +
+                 " is not available in this build"](Args...) -> Reply { return fw::error(text); };
 }
 
 CommandBodies make_shell_bodies() {
@@ -46,8 +46,8 @@ CommandBodies make_shell_bodies() {
   b.list_printers = pending<>("list_printers");
   b.print_label =
       pending<const fw::AppHandle&, std::string, Printer, Inches, Inches>("print_label");
-  b.print_invoice = pending<const fw::AppHandle&, std::string, Printer, Inches, Inches, Inches>(
-      "print_invoice");
+  b.print_invoice =
+      pending<const fw::AppHandle&, std::string, Printer, Inches, Inches, Inches>("print_invoice");
 
   b.minimize_window = minimize_window;
   b.toggle_maximize_window = toggle_maximize_window;
@@ -68,8 +68,8 @@ CommandBodies make_shell_bodies() {
         app, [&](const RuntimeOriginContext& c) { return set_runtime_origin(c, origin); });
   };
   b.reset_runtime_origin = [](const fw::AppHandle& app) {
-    return with_origin_context(app,
-                               [](const RuntimeOriginContext& c) { return reset_runtime_origin(c); });
+    return with_origin_context(
+        app, [](const RuntimeOriginContext& c) { return reset_runtime_origin(c); });
   };
 
   // SEAM: network status (src/commands/network) and updates (src/commands/updater).

@@ -11,8 +11,8 @@ using enum CommandId;
 
 // Reads the arguments in order and stops at the first that fails; the body
 // runs only when all are there.
-#define READ(var, expr)                 \
-  auto var = (expr);                    \
+#define READ(var, expr) \
+  auto var = (expr);    \
   if (!var) return fw::error(var.error())
 
 Reply run_sync_command(CommandId id, fw::Invoke& call, const CommandBodies& bodies) {
@@ -57,13 +57,20 @@ Reply run_sync_command(CommandId id, fw::Invoke& call, const CommandBodies& bodi
     return fw::error(std::string(kNotAWebviewWindow));
   fw::Window& window = *call.window;
   switch (id) {
-    case minimize_window: return bodies.minimize_window(window);
-    case toggle_maximize_window: return bodies.toggle_maximize_window(window);
-    case close_window: return bodies.close_window(window);
-    case start_drag_window: return bodies.start_drag_window(window);
-    case is_maximized_window: return bodies.is_maximized_window(window);
-    case is_fullscreen_window: return bodies.is_fullscreen_window(window);
-    case toggle_fullscreen_window: return bodies.toggle_fullscreen_window(window);
+    case minimize_window:
+      return bodies.minimize_window(window);
+    case toggle_maximize_window:
+      return bodies.toggle_maximize_window(window);
+    case close_window:
+      return bodies.close_window(window);
+    case start_drag_window:
+      return bodies.start_drag_window(window);
+    case is_maximized_window:
+      return bodies.is_maximized_window(window);
+    case is_fullscreen_window:
+      return bodies.is_fullscreen_window(window);
+    case toggle_fullscreen_window:
+      return bodies.toggle_fullscreen_window(window);
     case set_fullscreen_window: {
       READ(fullscreen, fw::read_required_bool(body, name, "fullscreen"));
       return bodies.set_fullscreen_window(window, *fullscreen);
@@ -76,15 +83,22 @@ Reply run_sync_command(CommandId id, fw::Invoke& call, const CommandBodies& bodi
 #undef READ
 
 const std::function<Reply(const fw::AppHandle&)>* async_body(CommandId id,
-                                                            const CommandBodies& bodies) {
+                                                             const CommandBodies& bodies) {
   switch (id) {
-    case download_update: return &bodies.download_update;
-    case get_update_state: return &bodies.get_update_state;
-    case check_for_updates: return &bodies.check_for_updates;
-    case get_network_status: return &bodies.get_network_status;
-    case start_background_check: return &bodies.start_background_check;
-    case apply_update_and_restart: return &bodies.apply_update_and_restart;
-    default: return nullptr;
+    case download_update:
+      return &bodies.download_update;
+    case get_update_state:
+      return &bodies.get_update_state;
+    case check_for_updates:
+      return &bodies.check_for_updates;
+    case get_network_status:
+      return &bodies.get_network_status;
+    case start_background_check:
+      return &bodies.start_background_check;
+    case apply_update_and_restart:
+      return &bodies.apply_update_and_restart;
+    default:
+      return nullptr;
   }
 }
 
@@ -97,9 +111,7 @@ bool dispatch_command(fw::Invoke& call, const CommandBodies& bodies) {
     // The task owns the whole call; nothing of it is read on this thread.
     auto task_call = std::make_shared<fw::Invoke>(std::move(call));
     fw::Runtime& runtime = task_call->app->runtime();
-    runtime.spawn([task_call, body = *body] {
-      task_call->responder.reply(body(task_call->app));
-    });
+    runtime.spawn([task_call, body = *body] { task_call->responder.reply(body(task_call->app)); });
     return true;
   }
   call.responder.reply(run_sync_command(*id, call, bodies));

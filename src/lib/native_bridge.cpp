@@ -26,9 +26,9 @@ bool install_native_bridge(fw::Window& window) {
   if (!manager) fw::panic("failed to get the content manager of the main window");
   const std::string source(native_bridge_script());
   // Every new document of the webview, its frames' included.
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   if (!script) fw::panic("failed to register the document bridge script");
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);

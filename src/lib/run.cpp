@@ -4,8 +4,8 @@
 
 #include "config/app_context.h"
 #include "framework/builder.h"
-#include "framework/panic.h"
 #include "framework/ipc/page_calls.h"
+#include "framework/panic.h"
 #include "framework/shell/shell_plugin.h"
 #include "src/commands/network/runtime_origin.h"
 #include "src/lib/invoke_handler.h"
@@ -21,8 +21,8 @@ void run_with(const ContextBuilder& builder) {
   app_builder.plugin(fw::shell_plugin());
   // The access check reads the POS origin in force at every call, so an
   // origin change moves the admitted pages with it.
-  app_builder.manage(fw::RemoteOriginSource{
-      [] { return resolve_runtime_origin(system_app_data_dir()); }});
+  app_builder.manage(
+      fw::RemoteOriginSource{[] { return resolve_runtime_origin(system_app_data_dir()); }});
   app_builder.setup(setup_app);
   app_builder.invoke_handler(invoke_handler);
   fw::Context context = create_context_on_thread(builder, embedded_assets());

@@ -84,6 +84,12 @@ TEST_F(PageCalls, FromThePosPageToAnotherOriginAndBack) {
   EXPECT_EQ(calls["isMaximized"]["ok"], true);
   EXPECT_EQ(calls["frameworkIsMaximized"], calls["isMaximized"]);
   EXPECT_EQ(calls["shellOpenFile"]["ok"], false);
+  EXPECT_EQ(calls["title"], resolved("Velmorika POS"));
+  EXPECT_GT(calls["innerSize"]["value"]["width"].get<int>(), 0);
+  ASSERT_EQ(calls["monitors"]["value"].size(), 1u);
+  EXPECT_EQ(calls["monitors"]["value"][0]["size"], json::parse(R"({"width":1280,"height":800})"));
+  EXPECT_EQ(calls["primary"]["value"], calls["monitors"]["value"][0]);
+  EXPECT_EQ(calls["windows"], resolved(json::array({"main"})));
   // A reply carrying script text stays text.
   EXPECT_EQ(calls["scriptName"], rejected("Command x\");window.__pwned=1;(\" not allowed by ACL"));
   EXPECT_EQ(calls["pwned"], false);

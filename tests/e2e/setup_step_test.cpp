@@ -57,8 +57,9 @@ TEST_F(SetupStep, TheSplashLoadedBeforeTheBridgeHasNoneAndTheNextDocumentHasItsC
   ASSERT_EQ(evaluate(window->web_view(), "location.protocol"), "appasset:");
 
   ASSERT_TRUE(velmorika::install_native_bridge(*window));
-  const char* probe = "[typeof window.isDesktop, typeof window.__DESKTOP_NATIVE__, "
-                      "typeof window.__SHELL__].join('/')";
+  const char* probe =
+      "[typeof window.isDesktop, typeof window.__DESKTOP_NATIVE__, "
+      "typeof window.__SHELL__].join('/')";
   EXPECT_EQ(evaluate(window->web_view(), probe), "undefined/undefined/object");
 
   ASSERT_TRUE(window->navigate(pos.origin() + "/frame.html"));

@@ -61,7 +61,8 @@ ServerResponse FixturePosServer::serve(const ServerRequest& request) {
     std::lock_guard lock(mutex_);
     for (const auto& [name, value] : placeholders_) {
       const std::string key = "{{" + name + "}}";
-      for (auto at = body.find(key); at != std::string::npos; at = body.find(key, at + value.size()))
+      for (auto at = body.find(key); at != std::string::npos;
+           at = body.find(key, at + value.size()))
         body.replace(at, key.size(), value);
     }
   }

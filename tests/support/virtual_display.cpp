@@ -66,8 +66,8 @@ VirtualDisplay::VirtualDisplay(DisplayOptions options) {
   {
     Pipe address;
     bus_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=3"},
-        base, "", "", address.write_end);
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=3"}, base,
+        "", "", address.write_end);
     address.close_write();
     bus_address_ = read_line(address.read_end, 10000);
   }
@@ -77,8 +77,8 @@ VirtualDisplay::VirtualDisplay(DisplayOptions options) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (options.tray_host) {
     tray_host_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"trayer", "--edge", "bottom", "--widthtype", "request",
-                                 "--height", "24"},
+        std::vector<std::string>{"trayer", "--edge", "bottom", "--widthtype", "request", "--height",
+                                 "24"},
         env);
   }
 }

@@ -1,12 +1,13 @@
 // The shell's command table: exact names, argument readers and their texts,
 // context before arguments, one reply per call, asynchronous commands.
+#include "src/lib/command_table.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "framework/app.h"
 #include "framework/ipc/args.h"
-#include "src/lib/command_table.h"
 #include "src/lib/invoke_handler.h"
 #include "tests/support/recording_window.h"
 
@@ -22,9 +23,9 @@ TEST(CommandTable, FindsExactlyTheTwentyOneNames) {
     ASSERT_TRUE(id) << velmorika::kCommandNames[i];
     EXPECT_EQ(static_cast<std::size_t>(*id), i);
   }
-  for (std::string_view other : {"minimize_window ", "Minimize_window", "MINIMIZE_WINDOW",
-                                 " minimize_window", "minimize", "", "kick_drawe",
-                                 "plugin:window|minimize"}) {
+  for (std::string_view other :
+       {"minimize_window ", "Minimize_window", "MINIMIZE_WINDOW", " minimize_window", "minimize",
+        "", "kick_drawe", "plugin:window|minimize"}) {
     EXPECT_FALSE(velmorika::find_command(other)) << other;
   }
   EXPECT_FALSE(velmorika::find_command(std::string_view("get_runtime_origin\0", 19)));
@@ -133,7 +134,11 @@ class TableTest : public testing::Test {
   // Dispatches and returns (handled, replies).
   std::pair<bool, std::vector<fw::Result<Json>>> call(std::string name, fw::InvokeBody body) {
     auto replies = std::make_shared<std::vector<fw::Result<Json>>>();
-    fw::Invoke invoke{std::move(name), std::move(body), window_, "main", "https://pos",
+    fw::Invoke invoke{std::move(name),
+                      std::move(body),
+                      window_,
+                      "main",
+                      "https://pos",
                       fw::Responder([replies](fw::Result<Json> r) { replies->push_back(r); }),
                       app_};
     bool handled = velmorika::dispatch_command(invoke, bodies_);
@@ -184,8 +189,8 @@ TEST_F(TableTest, ArgumentsAreReadInOrderAndTheFirstFailureStopsTheCommand) {
 }
 
 TEST_F(TableTest, CommandsWithoutArgumentsIgnoreAnyPayload) {
-  for (fw::InvokeBody body : {fw::InvokeBody(Json::array({1})),
-                              fw::InvokeBody(std::vector<std::uint8_t>{9})}) {
+  for (fw::InvokeBody body :
+       {fw::InvokeBody(Json::array({1})), fw::InvokeBody(std::vector<std::uint8_t>{9})}) {
     auto [handled, replies] = call("minimize_window", body);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(*replies[0], Json(nullptr));
@@ -225,8 +230,13 @@ TEST_F(TableTest, SetFullscreenArguments) {
 TEST_F(TableTest, AsynchronousCommandsReplyFromTheirOwnTasks) {
   std::promise<fw::Result<Json>> first, second;
   auto send = [&](std::promise<fw::Result<Json>>& p) {
-    fw::Invoke invoke{"get_update_state", Json::object(), window_, "main", "",
-                      fw::Responder([&p](fw::Result<Json> r) { p.set_value(r); }), app_};
+    fw::Invoke invoke{"get_update_state",
+                      Json::object(),
+                      window_,
+                      "main",
+                      "",
+                      fw::Responder([&p](fw::Result<Json> r) { p.set_value(r); }),
+                      app_};
     EXPECT_TRUE(velmorika::dispatch_command(invoke, bodies_));
   };
   send(first);

@@ -1,10 +1,11 @@
 // The native side of a page call: key check, access check, routing to the
 // framework's command sets or the command table, exactly one reply.
+#include "framework/ipc/page_calls.h"
+
 #include <gtest/gtest.h>
 
 #include "config/access_policy.h"
 #include "framework/acl/builtin_catalogue.h"
-#include "framework/ipc/page_calls.h"
 #include "framework/ipc/page_scripts.h"
 #include "framework/shell/shell_plugin.h"
 #include "src/lib/command_table.h"
@@ -38,14 +39,13 @@ class PageCallsTest : public testing::Test {
   }
 
   // The replies one call got.
-  std::vector<fw::Result<Json>> call(std::string command, std::string url,
-                                     std::string key = kKey, Json args = Json::object(),
+  std::vector<fw::Result<Json>> call(std::string command, std::string url, std::string key = kKey,
+                                     Json args = Json::object(),
                                      std::shared_ptr<fw::Window> window = nullptr) {
     std::vector<fw::Result<Json>> replies;
     fw::PageMessage message{std::move(key), std::move(command), std::move(args), std::move(url)};
     fw::dispatch_page_call(app_, window ? window : window_, "main", std::move(message),
-                           fw::Responder([&](fw::Result<Json> r) { replies.push_back(r); }),
-                           kKey);
+                           fw::Responder([&](fw::Result<Json> r) { replies.push_back(r); }), kKey);
     return replies;
   }
 
@@ -73,14 +73,16 @@ TEST_F(PageCallsTest, OutcomesByPageAndName) {
   const Case cases[] = {
       {"get_runtime_origin", kPos, "=\"https://pos.example.com\""},
       {"get_runtime_origin", kSplash, "=\"https://pos.example.com\""},
-      {"get_runtime_origin", "https://evil.example.com/", "Command get_runtime_origin not allowed by ACL"},
+      {"get_runtime_origin", "https://evil.example.com/",
+       "Command get_runtime_origin not allowed by ACL"},
       {"no_such_command", kSplash, "Command no_such_command not found"},
       {"no_such_command", kPos, "Command no_such_command not allowed by ACL"},
       {"Plugin:window|minimize", kSplash, "Command Plugin:window|minimize not found"},
       {"Plugin:window|minimize", kPos, "Command Plugin:window|minimize not allowed by ACL"},
       {"plugin:window|set_title", kSplash, "Command plugin:window|set_title not allowed by ACL"},
       {"plugin:window|set_title", kPos, "Command plugin:window|set_title not allowed by ACL"},
-      {"plugin:window|set_title", "http://localhost:9/", "Command plugin:window|set_title not allowed by ACL"},
+      {"plugin:window|set_title", "http://localhost:9/",
+       "Command plugin:window|set_title not allowed by ACL"},
       {"plugin:shell|execute", kSplash, "Command plugin:shell|execute not allowed by ACL"},
       {"plugin:app|version", kPos, "=\"1.1.29\""},
       {"plugin:window|is_maximized", "http://localhost:1234/x", "=false"},
@@ -139,9 +141,9 @@ TEST(PageMessages, ParsesArgumentsOrBytesAndRejectsAnythingElse) {
   ASSERT_TRUE(bytes_call);
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes_call->body),
             (std::vector<std::uint8_t>{1, 2, 3}));
-  for (const char* bad : {"", "[]", "{\"cmd\":\"c\",\"url\":\"u\"}",
-                          R"({"key":1,"cmd":"c","url":"u"})",
-                          R"({"key":"k","cmd":"c","url":"u","bytes":"!!"})"})
+  for (const char* bad :
+       {"", "[]", "{\"cmd\":\"c\",\"url\":\"u\"}", R"({"key":1,"cmd":"c","url":"u"})",
+        R"({"key":"k","cmd":"c","url":"u","bytes":"!!"})"})
     EXPECT_FALSE(fw::parse_page_message(bad)) << bad;
 }
 
