@@ -94,6 +94,34 @@ TEST_F(SetupStep, TheSplashLoadedBeforeTheBridgeHasNoneAndTheNextDocumentHasItsC
   EXPECT_EQ(velmorika::native_bridge_script().front(), '\n');
 }
 
+TEST_F(SetupStep, ADoubleClickOnADragRegionTogglesMaximise) {
+  auto reports = std::make_shared<test_support::ReportBook>();
+  test_support::FixturePosServer pos(reports);
+  fw::Builder builder;
+  auto app = builder.build(velmorika::build_app_context(velmorika::embedded_assets()));
+  ASSERT_TRUE(app) << app.error();
+  auto window = fw::create_webview_window(*app, (*app)->config().windows.at(0), true);
+  // Plain-HTTP pages on localhost are admitted on any port.
+  const std::string port = pos.origin().substr(pos.origin().rfind(':') + 1);
+  ASSERT_TRUE(window->navigate("http://localhost:" + port + "/bench.html"));
+  test_support::wait_for_load(window->web_view());
+  ASSERT_EQ(window->is_maximized(), false);
+
+  const std::string outcome = test_support::run_async_script(window->web_view(), R"JS(
+    const bar = document.createElement('div');
+    bar.setAttribute('data-shell-drag-region', '');
+    document.body.appendChild(bar);
+    const invoke = window.__SHELL__.core.invoke;
+    bar.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 2, bubbles: true }));
+    for (let i = 0; i < 100; ++i) {
+      if (await invoke('plugin:window|is_maximized')) return 'maximised';
+      await new Promise(r => setTimeout(r, 50));
+    }
+    return 'not maximised';
+  )JS");
+  EXPECT_EQ(outcome, "maximised");
+}
+
 TEST_F(SetupStep, ASetupErrorIsFatalWithItsText) {
   EXPECT_EXIT(
       {
