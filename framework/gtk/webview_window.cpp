@@ -37,11 +37,11 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
     geometry.max_height = config.max_height.value_or(G_MAXSHORT);
     hints |= GDK_HINT_MAX_SIZE;
   }
-  if (hints)
-    gtk_window_set_geometry_hints(self->window_, nullptr, &geometry, GdkWindowHints(hints));
+  if (hints) gtk_window_set_geometry_hints(self->window_, nullptr, &geometry, GdkWindowHints(hints));
 
   self->web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                 "user-content-manager", content_manager, nullptr));
+                                                 "user-content-manager", content_manager,
+                                                 nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(self->web_view_);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->web_view_));
@@ -92,7 +92,8 @@ Result<bool> GtkWebviewWindow::is_minimized() const {
 
 Result<bool> GtkWebviewWindow::is_visible() const {
   if (auto ok = alive(); !ok) return std::unexpected(ok.error());
-  return gtk_widget_get_visible(GTK_WIDGET(window_)) && (state_ & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+  return gtk_widget_get_visible(GTK_WIDGET(window_)) &&
+         (state_ & GDK_WINDOW_STATE_WITHDRAWN) == 0;
 }
 
 Result<bool> GtkWebviewWindow::is_focused() const {
