@@ -106,3 +106,20 @@ TEST_F(CupsSpoolerTest, FixtureQueuePassesAPdfThroughUnchanged) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+TEST(CupsSpoolerOverTcp, HostAndPortServerReachesTheDaemon) {
+  test_support::CupsDaemon cups({.listen_on_loopback = true});
+  ASSERT_TRUE(cups.port());
+  cups.add_queue("Receipt", "socket://127.0.0.1:9");
+  CupsSpooler spooler("127.0.0.1:" + std::to_string(*cups.port()));
+  const auto printers = spooler.enum_printers();
+  ASSERT_TRUE(printers) << printers.error();
+  ASSERT_EQ(printers->size(), 1u);
+  EXPECT_EQ(printers->at(0).name, "Receipt");
+}
+
+}  // namespace
+}  // namespace fw
