@@ -37,8 +37,9 @@ class DestList {
   cups_dest_t* dests_ = nullptr;
 };
 
-bool all_digits(std::string_view text) {
-  return !text.empty() &&
+// A port number: one to five digits.
+bool is_port(std::string_view text) {
+  return !text.empty() && text.size() <= 5 &&
          std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
@@ -48,7 +49,7 @@ Result<HttpPtr> connect(const std::optional<std::string>& server) {
   if (server && !host.starts_with('/')) {
     // "host:port" or "[v6]:port"; a bare IPv6 literal has more colons.
     const auto colon = host.rfind(':');
-    if (colon != std::string::npos && all_digits(host.substr(colon + 1)) &&
+    if (colon != std::string::npos && is_port(host.substr(colon + 1)) &&
         (host.find(':') == colon || host.starts_with('['))) {
       port = std::stoi(host.substr(colon + 1));
       host.resize(colon);

@@ -216,15 +216,17 @@ void CupsDaemon::wait_until_answering() {
 
 void CupsDaemon::stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
   int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
+  for (int round = 0; waitpid(pid_, &status, WNOHANG) == 0; ++round) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
       break;
     }
+    // A SIGTERM that lands just before cupsd's poll waits out its 1 s
+    // timeout; repeating it wakes the poll.
+    if (round % 10 == 0) kill(pid_, SIGTERM);
     std::this_thread::sleep_for(5ms);
   }
   pid_ = -1;
