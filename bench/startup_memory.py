@@ -49,7 +49,7 @@ const cart = [];
 document.querySelectorAll('.item').forEach((el) =>
   el.addEventListener('click', () => cart.push(el.dataset.sku)));
 window.addEventListener('load', () => {
-  const body = JSON.stringify({ now: Date.now(), perf: performance.now(),
+  const body = JSON.stringify({ now: Date.now(), origin: performance.timeOrigin,
                                 ua: navigator.userAgent });
   fetch('/loaded', { method: 'POST', body, headers: { 'Content-Type': 'application/json' } });
 });
@@ -238,6 +238,8 @@ def one_run(name, args, url, reports):
         startup = report["now"] - start_ms
         time.sleep(1.0)
         pss = sum(pss_kib(pid) for pid in process_tree(popen.pid)) / 1024.0
+        print(f"    {name}: navigation starts at {report['origin'] - start_ms:.0f} ms",
+              file=sys.stderr)
         return {"startup_ms": startup, "pss_mib": pss}
     finally:
         stop_tree(popen.pid, popen)
