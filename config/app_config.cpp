@@ -1,0 +1,70 @@
+#include "config/app_config.h"
+
+namespace velmorika {
+namespace {
+
+fw::WindowConfig main_window_config() {
+  fw::WindowConfig w;
+  w.label = main_label;
+  w.create = true;
+  w.url = "index.html";
+  w.title = product_name;
+  w.width = 1280;
+  w.height = 800;
+  w.min_width = 1024;
+  w.min_height = 700;
+  w.center = true;
+  w.decorations = false;
+  w.shadow = true;  // kept for the record; a frameless X11 window has no shadow here
+  w.resizable = true;
+  w.maximizable = w.minimizable = w.closable = true;
+  w.visible = true;
+  w.focus = true;
+  w.focusable = true;
+  w.fullscreen = false;
+  w.maximized = false;
+  w.always_on_top = w.always_on_bottom = false;
+  w.skip_taskbar = false;
+  w.transparent = false;
+  w.content_protected = false;
+  w.drag_drop_enabled = false;
+  w.zoom_hotkeys_enabled = false;
+  w.incognito = false;
+  w.use_https_scheme = false;
+  w.browser_extensions_enabled = false;
+  return w;
+}
+
+}  // namespace
+
+fw::Config app_configuration() {
+  fw::Config config;
+  config.product_name = product_name;
+  config.version = app_version;
+  config.identifier = app_identifier;
+  config.windows = {main_window_config()};
+  config.with_global_api = true;
+  config.build.dev_url = "http://localhost:3000/";
+  config.build.frontend_dist = "splash";
+  config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                         "icons/icon.ico"};
+  // The installer kind the updater reports; kept from the Windows build.
+  config.bundle.bundle_type = "nsis";
+  nlohmann::ordered_json updater = nlohmann::ordered_json::object();
+  updater["endpoints"] = nlohmann::ordered_json::array({VELMORIKA_UPDATER_ENDPOINT});
+  updater["pubkey"] = VELMORIKA_UPDATER_PUBKEY;
+  config.plugins["updater"] = std::move(updater);
+  return config;
+}
+
+fw::PackageInfo package_information() {
+  return fw::PackageInfo{
+      .name = product_name,
+      .version = app_version,
+      .authors = "Velmorika",
+      .description = "Windows desktop shell for Velmorika POS",
+      .crate_name = "velmorika-pos-desktop",
+  };
+}
+
+}  // namespace velmorika

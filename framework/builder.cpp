@@ -1,0 +1,166 @@
+#include "framework/builder.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+
+#include "framework/paths.h"
+#include "framework/panic.h"
+
+namespace fw {
+namespace {
+
+// Serves embedded assets on the custom scheme, with the fallback order of
+// resolve_asset; every path gets an answer while "/index.html" exists.
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const auto& assets = app->context().assets;
+  std::optional<ResolvedAsset> asset;
+  if (assets) asset = resolve_asset(*assets, path ? path : "");
+  if (!asset) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const gsize size = asset->bytes.size();
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      g_memdup2(asset->bytes.data(), size), gssize(size), g_free);
+  webkit_uri_scheme_request_finish(request, stream, gint64(size), asset->mime_type.c_str());
+  g_object_unref(stream);
+}
+
+GObjectPtr<WebKitWebContext> make_web_context(App& app) {
+  // Browsing data (cookies, local storage) persist between runs in the
+  // application's own folders.
+  std::string data_dir, cache_dir;
+  if (auto dir = app_data_dir(app.config().identifier)) data_dir = (*dir / "webview").string();
+  if (auto dir = app_cache_dir(app.config().identifier)) cache_dir = (*dir / "webview").string();
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(),
+      "base-cache-directory", cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr));
+  GObjectPtr<WebKitWebContext> context(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
+  if (!data_dir.empty()) {
+    WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(manager.get());
+    std::string file = data_dir + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(cookies, file.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+  std::string scheme(asset_scheme);
+  webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve_asset, &app,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  return context;
+}
+
+}  // namespace
+
+Builder::Builder() = default;
+
+Builder& Builder::plugin(Plugin plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  invoke_handler_ = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::webview_hook(WebviewHook hook) {
+  webview_hooks_.push_back(std::move(hook));
+  return *this;
+}
+
+Result<AppHandle> Builder::build(Context context) {
+  if (!gtk_init_check(nullptr, nullptr)) return error("failed to initialize GTK: no display");
+  auto app = std::make_shared<App>(std::move(context), make_glib_dispatcher());
+  for (auto& p : plugins_) app->add_plugin(p);
+  for (auto& add : states_) add(*app);
+  app->set_invoke_handler(invoke_handler_);
+  WebPlatform platform;
+  platform.web_context = make_web_context(*app);
+  platform.webview_hooks = webview_hooks_;
+  platform.setup = setup_;
+  app->manage<WebPlatform>(std::move(platform));
+  for (auto& p : plugins_)
+    if (p.init) p.init(app);
+  return app;
+}
+
+std::string window_start_url(const WindowConfig& config) {
+  const std::string& url = config.url;
+  if (url.find("://") != std::string::npos) return url;
+  std::string path = url;
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  return std::string(asset_scheme) + "://" + std::string(asset_host) + "/" + path;
+}
+
+std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
+                                                        const WindowConfig& config,
+                                                        bool with_hooks) {
+  auto& platform = app->state<WebPlatform>();
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get());
+  if (with_hooks)
+    for (auto& hook : platform.webview_hooks) hook(app, *window);
+  app->add_window(window);
+  std::weak_ptr<App> weak_app = app;
+  std::string label = config.label;
+  window->on_destroyed([weak_app, label, visible = config.visible] {
+    auto app = weak_app.lock();
+    if (!app) return;
+    app->remove_window(label);
+    // The framework's default: the application ends with its last window.
+    if (visible) {
+      bool any_left = false;
+      for (auto& w : app->windows())
+        if (w->is_visible().value_or(false)) any_left = true;
+      if (!any_left) app->exit(0);
+    }
+  });
+  return window;
+}
+
+void run(const AppHandle& app) {
+  static int exit_code = 0;
+  app->set_loop_quit([](int code) {
+    exit_code = code;
+    gtk_main_quit();
+  });
+  auto* boxed = new AppHandle(app);
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer data) -> gboolean {
+        const AppHandle& app = *static_cast<AppHandle*>(data);
+        fatal_on_panic([&] {
+          for (const auto& config : app->config().windows) {
+            if (!config.create) continue;
+            auto window = create_webview_window(app, config, true);
+            if (auto loaded = window->navigate(window_start_url(config)); !loaded)
+              fatal_exit("Failed to setup app: " + loaded.error());
+          }
+          auto& setup = app->state<WebPlatform>().setup;
+          if (setup) {
+            if (auto done = setup(app); !done) fatal_exit("Failed to setup app: " + done.error());
+          }
+        });
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<AppHandle*>(data); });
+  gtk_main();
+  app->run_cleanup();
+  std::fflush(nullptr);
+  _exit(exit_code);
+}
+
+}  // namespace fw

@@ -1,0 +1,68 @@
+#pragma once
+// Builds the application from plugins, managed state, the setup hook and the
+// command handler, then runs the GTK main loop on the calling thread.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/app.h"
+#include "framework/context.h"
+#include "framework/gtk/webview_window.h"
+
+namespace fw {
+
+// Called for every webview window created from the configuration, before its
+// first load (the page-call bridge installs itself this way).
+using WebviewHook = std::function<void(const AppHandle&, GtkWebviewWindow&)>;
+
+class Builder {
+ public:
+  Builder();
+  Builder& plugin(Plugin plugin);
+  template <class T>
+  Builder& manage(T value) {
+    auto boxed = std::make_shared<T>(std::move(value));
+    states_.push_back([boxed](App& app) { app.manage<T>(std::move(*boxed)); });
+    return *this;
+  }
+  Builder& setup(SetupHook hook);
+  Builder& invoke_handler(InvokeHandler handler);
+  Builder& webview_hook(WebviewHook hook);
+
+  // Opens the display and creates the application. Fails when there is no
+  // display or the engine cannot be set up.
+  Result<AppHandle> build(Context context);
+
+ private:
+  std::vector<Plugin> plugins_;
+  std::vector<std::function<void(App&)>> states_;
+  SetupHook setup_;
+  InvokeHandler invoke_handler_;
+  std::vector<WebviewHook> webview_hooks_;
+};
+
+// Runs the event loop: when it is ready, creates the configured windows on
+// their embedded pages, then calls the setup hook once. A window that cannot
+// be created or a setup error is fatal ("Failed to setup app: ..."). Never
+// returns; the process ends with the exit code asked for.
+[[noreturn]] void run(const AppHandle& app);
+
+// The engine objects shared by every webview of the application.
+struct WebPlatform {
+  GObjectPtr<WebKitWebContext> web_context;
+  std::vector<WebviewHook> webview_hooks;
+  SetupHook setup;
+};
+
+// Creates a window with its webview. With hooks, the page-call bridge and
+// any other webview hook is installed; without, the webview is bare (hidden
+// print views). The window is registered with the app under its label.
+std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
+                                                        const WindowConfig& config,
+                                                        bool with_hooks);
+
+// The URL a window's configured `url` loads: application-relative addresses
+// are embedded assets on the asset origin; absolute URLs are kept.
+std::string window_start_url(const WindowConfig& config);
+
+}  // namespace fw

@@ -1,0 +1,247 @@
+#include "framework/gtk/webview_window.h"
+
+#include "framework/panic.h"
+
+namespace fw {
+
+std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
+    const WindowConfig& config, WebKitWebContext* context,
+    WebKitUserContentManager* content_manager) {
+  std::shared_ptr<GtkWebviewWindow> self(new GtkWebviewWindow());
+  self->label_ = config.label;
+  self->content_manager_ = GObjectPtr<WebKitUserContentManager>::ref(content_manager);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  self->window_ = GTK_WINDOW(window);
+  gtk_window_set_title(self->window_, config.title.c_str());
+  gtk_window_set_default_size(self->window_, config.width, config.height);
+  gtk_window_set_decorated(self->window_, config.decorations);
+  gtk_window_set_resizable(self->window_, config.resizable);
+  gtk_window_set_skip_taskbar_hint(self->window_, config.skip_taskbar);
+  gtk_window_set_keep_above(self->window_, config.always_on_top);
+  gtk_window_set_keep_below(self->window_, config.always_on_bottom);
+  gtk_window_set_accept_focus(self->window_, config.focusable);
+  gtk_window_set_deletable(self->window_, config.closable);
+  if (config.center) gtk_window_set_position(self->window_, GTK_WIN_POS_CENTER);
+  if (config.x && config.y) gtk_window_move(self->window_, *config.x, *config.y);
+
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (config.min_width || config.min_height) {
+    geometry.min_width = config.min_width.value_or(0);
+    geometry.min_height = config.min_height.value_or(0);
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.max_width || config.max_height) {
+    geometry.max_width = config.max_width.value_or(G_MAXSHORT);
+    geometry.max_height = config.max_height.value_or(G_MAXSHORT);
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints) gtk_window_set_geometry_hints(self->window_, nullptr, &geometry, GdkWindowHints(hints));
+
+  self->web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                 "user-content-manager", content_manager,
+                                                 nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(self->web_view_);
+  if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->web_view_));
+
+  auto* raw = self.get();
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), raw);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), raw);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), raw);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), raw);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
+
+  gtk_widget_show(GTK_WIDGET(self->web_view_));
+  if (config.maximized) gtk_window_maximize(self->window_);
+  if (config.fullscreen) gtk_window_fullscreen(self->window_);
+  if (config.visible) {
+    if (config.focus)
+      gtk_window_present(self->window_);
+    else
+      gtk_widget_show(window);
+  }
+  return self;
+}
+
+GtkWebviewWindow::~GtkWebviewWindow() {
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+Status GtkWebviewWindow::alive() const {
+  if (!window_) return error("window not found");
+  return {};
+}
+
+Result<bool> GtkWebviewWindow::is_fullscreen() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
+Result<bool> GtkWebviewWindow::is_maximized() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
+Result<bool> GtkWebviewWindow::is_minimized() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+Result<bool> GtkWebviewWindow::is_visible() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return gtk_widget_get_visible(GTK_WIDGET(window_)) &&
+         (state_ & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+}
+
+Result<bool> GtkWebviewWindow::is_focused() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return gtk_window_is_active(window_) != FALSE;
+}
+
+Status GtkWebviewWindow::minimize() {
+  if (auto ok = alive(); !ok) return ok;
+  gtk_window_iconify(window_);
+  return {};
+}
+
+Status GtkWebviewWindow::unminimize() {
+  if (auto ok = alive(); !ok) return ok;
+  gtk_window_deiconify(window_);
+  return {};
+}
+
+Status GtkWebviewWindow::maximize() {
+  if (auto ok = alive(); !ok) return ok;
+  gtk_window_maximize(window_);
+  return {};
+}
+
+Status GtkWebviewWindow::unmaximize() {
+  if (auto ok = alive(); !ok) return ok;
+  gtk_window_unmaximize(window_);
+  return {};
+}
+
+Status GtkWebviewWindow::set_fullscreen(bool fullscreen) {
+  if (auto ok = alive(); !ok) return ok;
+  if (fullscreen)
+    gtk_window_fullscreen(window_);
+  else
+    gtk_window_unfullscreen(window_);
+  return {};
+}
+
+Status GtkWebviewWindow::show() {
+  if (auto ok = alive(); !ok) return ok;
+  gtk_widget_show(GTK_WIDGET(window_));
+  return {};
+}
+
+Status GtkWebviewWindow::hide() {
+  if (auto ok = alive(); !ok) return ok;
+  gtk_widget_hide(GTK_WIDGET(window_));
+  return {};
+}
+
+Status GtkWebviewWindow::set_focus() {
+  if (auto ok = alive(); !ok) return ok;
+  gtk_window_present(window_);
+  return {};
+}
+
+Status GtkWebviewWindow::close() {
+  if (auto ok = alive(); !ok) return ok;
+  gtk_window_close(window_);
+  return {};
+}
+
+Status GtkWebviewWindow::start_dragging() {
+  if (auto ok = alive(); !ok) return ok;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return error("no pointer device to drag with");
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+  return {};
+}
+
+Status GtkWebviewWindow::navigate(const std::string& url) {
+  if (auto ok = alive(); !ok) return ok;
+  webkit_web_view_load_uri(web_view_, url.c_str());
+  return {};
+}
+
+Status GtkWebviewWindow::eval(const std::string& script) {
+  if (auto ok = alive(); !ok) return ok;
+  webkit_web_view_evaluate_javascript(web_view_, script.data(), gssize(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+std::string GtkWebviewWindow::url() const {
+  if (!web_view_) return {};
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  return uri ? uri : "";
+}
+
+void GtkWebviewWindow::on_event(EventHandler handler) { handlers_.push_back(std::move(handler)); }
+
+void GtkWebviewWindow::emit(const WindowEvent& event) {
+  // Handlers run on the main thread inside a GTK signal: a panic there is fatal.
+  fatal_on_panic([&] {
+    for (auto& handler : handlers_) handler(event);
+  });
+}
+
+gboolean GtkWebviewWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  static_cast<GtkWebviewWindow*>(data)->state_ = event->new_window_state;
+  return FALSE;
+}
+
+gboolean GtkWebviewWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* self = static_cast<GtkWebviewWindow*>(data);
+  if (event->width != self->width_ || event->height != self->height_) {
+    self->width_ = event->width;
+    self->height_ = event->height;
+    self->emit({WindowEventKind::resized, false, event->width, event->height});
+  }
+  if (event->x != self->x_ || event->y != self->y_) {
+    self->x_ = event->x;
+    self->y_ = event->y;
+    self->emit({WindowEventKind::moved});
+  }
+  return FALSE;
+}
+
+gboolean GtkWebviewWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<GtkWebviewWindow*>(data)->emit({WindowEventKind::focused, true});
+  return FALSE;
+}
+
+gboolean GtkWebviewWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<GtkWebviewWindow*>(data)->emit({WindowEventKind::focused, false});
+  return FALSE;
+}
+
+gboolean GtkWebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<GtkWebviewWindow*>(data)->emit({WindowEventKind::close_requested});
+  return FALSE;  // the default: the window is destroyed
+}
+
+void GtkWebviewWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* raw = static_cast<GtkWebviewWindow*>(data);
+  // A destroyed handler may drop the last owner; keep the object alive here.
+  auto self = raw->shared_from_this();
+  self->window_ = nullptr;
+  self->web_view_ = nullptr;
+  self->emit({WindowEventKind::destroyed});
+  auto handlers = std::move(self->destroyed_handlers_);
+  for (auto& fn : handlers) fn();
+}
+
+}  // namespace fw

@@ -1,0 +1,82 @@
+#pragma once
+// A GTK window holding one WebKit web view: the Linux implementation of Window.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/config.h"
+#include "framework/gobject_ptr.h"
+#include "framework/window.h"
+
+namespace fw {
+
+class GtkWebviewWindow final : public Window,
+                               public std::enable_shared_from_this<GtkWebviewWindow> {
+ public:
+  // Creates the window and its web view from the configuration; the web view
+  // uses the given content manager (scripts and message handlers) and context.
+  static std::shared_ptr<GtkWebviewWindow> create(const WindowConfig& config,
+                                                  WebKitWebContext* context,
+                                                  WebKitUserContentManager* content_manager);
+  ~GtkWebviewWindow() override;
+
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* web_view() const { return web_view_; }
+  WebKitUserContentManager* content_manager() const { return content_manager_.get(); }
+  bool destroyed() const { return window_ == nullptr; }
+
+  std::string label() const override { return label_; }
+  std::vector<std::string> webview_labels() const override { return {label_}; }
+
+  Result<bool> is_fullscreen() const override;
+  Result<bool> is_maximized() const override;
+  Result<bool> is_minimized() const override;
+  Result<bool> is_visible() const override;
+  Result<bool> is_focused() const override;
+
+  Status minimize() override;
+  Status unminimize() override;
+  Status maximize() override;
+  Status unmaximize() override;
+  Status set_fullscreen(bool fullscreen) override;
+  Status show() override;
+  Status hide() override;
+  Status set_focus() override;
+  Status close() override;
+  Status start_dragging() override;
+
+  Status navigate(const std::string& url) override;
+  Status eval(const std::string& script) override;
+  std::string url() const override;
+
+  void on_event(EventHandler handler) override;
+
+  // Called once when GTK destroys the window.
+  void on_destroyed(std::function<void()> fn) { destroyed_handlers_.push_back(std::move(fn)); }
+
+ private:
+  GtkWebviewWindow() = default;
+  void emit(const WindowEvent& event);
+  Status alive() const;
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
+  static void on_destroy(GtkWidget*, gpointer);
+
+  std::string label_;
+  GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  WebKitWebView* web_view_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> content_manager_;
+  GdkWindowState state_ = GdkWindowState(0);
+  int width_ = 0, height_ = 0, x_ = 0, y_ = 0;
+  std::vector<EventHandler> handlers_;
+  std::vector<std::function<void()>> destroyed_handlers_;
+};
+
+}  // namespace fw
