@@ -133,8 +133,12 @@ Status install_update(std::span<const unsigned char> bytes, const InstallSetting
   auto folder = make_private_folder(settings.temp_root);
   if (!folder) return std::unexpected(folder.error());
   auto installer = prepare_installer(bytes, *folder);
-  if (!installer) return std::unexpected(installer.error());
-  if (auto started = spawn_detached(*installer, settings.installer_args); !started) {
+  Status started = installer ? spawn_detached(*installer, settings.installer_args)
+                             : Status(std::unexpected(installer.error()));
+  if (!started) {
+    // Nothing runs from the folder: leave nothing behind.
+    std::error_code ignored;
+    std::filesystem::remove_all(*folder, ignored);
     return started;
   }
   if (settings.end_process) {

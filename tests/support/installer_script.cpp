@@ -5,17 +5,14 @@
 
 namespace test_support {
 
-std::string recording_installer_script(const std::filesystem::path& record_file) {
+std::string recording_installer_script(const std::filesystem::path& record_file,
+                                       InstallerCleanup cleanup) {
   std::string tmp = record_file.string() + ".part";
-  return "#!/bin/sh\n"
-         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-         tmp +
-         "'\n"
-         "echo ran >> '" +
-         tmp +
-         "'\n"
-         "mv '" +
-         tmp + "' '" + record_file.string() + "'\n";
+  std::string remove =
+      cleanup == InstallerCleanup::kRemoveOwnFolder ? "rm -rf \"$(dirname \"$0\")\"\n" : "";
+  std::string record = record_file.string();
+  return "#!/bin/sh\n" + remove + "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + tmp +
+         "'\necho ran >> '" + tmp + "'\nmv '" + tmp + "' '" + record + "'\n";
 }
 
 std::vector<std::string> wait_for_installer_record(const std::filesystem::path& record_file,

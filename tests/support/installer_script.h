@@ -8,7 +8,12 @@
 
 namespace test_support {
 
-std::string recording_installer_script(const std::filesystem::path& record_file);
+// With kRemoveOwnFolder the script also deletes the folder it was started
+// from, as a real installer cleans up after itself.
+enum class InstallerCleanup { kKeepOwnFolder, kRemoveOwnFolder };
+
+std::string recording_installer_script(const std::filesystem::path& record_file,
+                                       InstallerCleanup cleanup = InstallerCleanup::kKeepOwnFolder);
 
 // Waits (bounded) for the script's record and returns its argument lines;
 // empty when the installer never ran.
