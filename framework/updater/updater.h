@@ -28,8 +28,8 @@ struct UpdaterConfig {
   HttpClientOptions http;
 };
 
-// Called once per received piece of the download: its length and the
-// announced total (from Content-Length), before the piece is kept.
+// Called once per received chunk of the download: its length and the
+// announced total (from Content-Length), before the chunk is kept.
 using DownloadChunkCallback =
     std::function<void(std::uint64_t chunk_length, std::optional<std::uint64_t> total)>;
 
