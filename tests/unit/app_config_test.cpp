@@ -63,6 +63,7 @@ TEST(HealthUrl, FromThePosOrigin) {
       {"https://pos.example.com/", "https://pos.example.com/health"},
       {"https://u:p@pos.example.com:444/app/x?q=1#f", "https://u:p@pos.example.com:444/health"},
       {"https://[::1]:9?x", "https://[::1]:9/health"},
+      {"HTTPS://POS.Example.COM:443", "https://pos.example.com/health"},
       {"", std::nullopt},
       {"pos.example.com", std::nullopt},
       {"https://", std::nullopt},
