@@ -1,0 +1,116 @@
+#include "src/commands/network/app_config.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "src/commands/network/health_url.h"
+
+namespace velmorika {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    char32_t code = 0;
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    } else if ((byte & 0xE0) == 0xC0) {
+      extra = 1, code = byte & 0x1F;
+    } else if ((byte & 0xF0) == 0xE0) {
+      extra = 2, code = byte & 0x0F;
+    } else if ((byte & 0xF8) == 0xF0) {
+      extra = 3, code = byte & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<fw::HttpClient> build_health_client(fw::ProxyEnvironment proxies) {
+  fw::HttpClientOptions options;
+  options.connect_timeout = 5s;
+  options.total_timeout = 6s;
+  options.redirects = fw::RedirectPolicy::kFollow;
+  options.max_redirects = 10;
+  options.default_headers = {{"Accept", "*/*"}};
+  options.user_agent = std::nullopt;
+  options.proxies = std::move(proxies);
+  fw::Result<fw::HttpClient> client = fw::HttpClient::build(std::move(options));
+  if (!client) return std::nullopt;  // every probe is then "offline"
+  return std::move(*client);
+}
+
+std::optional<std::string> explicit_health_url(const char* env_value) {
+  if (env_value == nullptr || !is_valid_utf8(env_value)) return std::nullopt;
+  return std::string(env_value);
+}
+
+AppConfig::AppConfig()
+    : AppConfig(explicit_health_url(std::getenv("VELMORIKA_HEALTH_URL")),
+                build_health_client(fw::ProxyEnvironment::from_process())) {}
+
+AppConfig::AppConfig(std::optional<std::string> explicit_health_url,
+                     std::optional<fw::HttpClient> http_client,
+                     std::uint64_t network_poll_interval_secs)
+    : health_url_(explicit_health_url.value_or(std::string(kBuiltInHealthUrl))),
+      health_url_is_explicit_(explicit_health_url.has_value()),
+      network_poll_interval_secs_(network_poll_interval_secs),
+      http_client_(std::move(http_client)) {}
+
+AppConfig::AppConfig(AppConfig&& other) noexcept
+    : health_url_(other.health_url()),
+      health_url_is_explicit_(other.health_url_is_explicit_),
+      last_network_status_(other.last_network_status()),
+      network_poll_interval_secs_(other.network_poll_interval_secs_),
+      http_client_(std::move(other.http_client_)) {}
+
+std::string AppConfig::health_url() const {
+  std::lock_guard lock(health_url_mutex_);
+  return health_url_;
+}
+
+void AppConfig::set_health_url(std::string url) {
+  std::lock_guard lock(health_url_mutex_);
+  health_url_ = std::move(url);
+}
+
+void AppConfig::follow_pos_origin(std::string_view origin) {
+  if (health_url_is_explicit_) return;
+  std::optional<std::string> url = health_url_for_origin(origin);
+  if (!url) return;  // not a URL: keep probing where we did
+  set_health_url(std::move(*url));
+}
+
+std::optional<NetworkStatus> AppConfig::last_network_status() const {
+  std::lock_guard lock(last_network_status_mutex_);
+  return last_network_status_;
+}
+
+bool AppConfig::record_network_status_if_changed(NetworkStatus status) {
+  std::lock_guard lock(last_network_status_mutex_);
+  if (last_network_status_ == status) return false;
+  last_network_status_ = status;
+  return true;
+}
+
+}  // namespace velmorika
