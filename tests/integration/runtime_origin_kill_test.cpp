@@ -68,13 +68,13 @@ TEST(RuntimeOriginKill, FileHoldsAWholeOriginAfterEveryKill) {
   }
 
   // A kill between creating the temporary file and renaming it leaves the
-  // temporary behind; count them so that a run shows what kills cost on disk.
+  // temporary behind; the next write clears it, so at most one is ever left.
   int strays = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     if (entry.path() != file) ++strays;
   std::printf("%d kills: old origin %d times, new origin %d times, %d stray temporary files\n",
               kKills, old_seen, new_seen, strays);
-  EXPECT_LE(strays, kKills);
+  EXPECT_LE(strays, 1);
   // The writer did run between kills: both origins turned up.
   EXPECT_GT(new_seen, 0);
 }
