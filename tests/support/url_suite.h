@@ -1,0 +1,10 @@
+#pragma once
+// The web platform URL test suite (urltestdata.json) from the shared data
+// folder: an array of case objects and comment strings.
+#include <nlohmann/json.hpp>
+
+namespace test_support {
+
+nlohmann::json load_url_suite();
+
+}  // namespace test_support
