@@ -2,18 +2,14 @@
 // prints through GTK's CUPS backend to a private CUPS daemon whose queue
 // sends each job to a fake network printer, so the test reads the document
 // that arrived (a PDF: page size with pdfinfo, text with pdftotext).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "framework/builder.h"
 #include "framework/spooler/cups_spooler.h"
@@ -21,52 +17,13 @@
 #include "src/commands/print/print_html.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/private_xvfb.h"
 
 namespace velmorika {
 namespace {
 
 using test_support::CupsDaemon;
 using test_support::FakePrinter;
-
-// Xvfb on a display number it picks itself; ended by pid.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      // Ends with the test process, and keeps none of its output pipes open.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 std::string run_tool(const std::string& command) {
   std::string out;
@@ -85,7 +42,7 @@ struct PageSize {
 class SilentPrintTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    xvfb_ = new Xvfb();
+    xvfb_ = new test_support::PrivateXvfb();
     setenv("DISPLAY", xvfb_->display().c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     cups_ = new CupsDaemon();
@@ -146,7 +103,7 @@ class SilentPrintTest : public testing::Test {
 
   std::size_t documents_so_far() { return printer_->documents().size(); }
 
-  static inline Xvfb* xvfb_ = nullptr;
+  static inline test_support::PrivateXvfb* xvfb_ = nullptr;
   static inline CupsDaemon* cups_ = nullptr;
   static inline FakePrinter* printer_ = nullptr;
   static inline fw::AppHandle* app_ = nullptr;
@@ -231,6 +188,21 @@ TEST_F(SilentPrintTest, TheEventLoopKeepsServingWhileAPrintWaits) {
   ASSERT_TRUE(result) << result.error();
   EXPECT_TRUE(idle_ran);
   EXPECT_GE(ticks, 10);  // the settle pause alone is 600 ms
+}
+
+TEST_F(SilentPrintTest, ACallFromAWorkerThreadRunsOnTheEventLoop) {
+  const auto before = documents_so_far();
+  std::atomic<bool> done = false;
+  fw::Result<PrintResult> result = fw::error("not run");
+  std::thread worker([&] {
+    result = print_label(app(), "<p>from a worker</p>", "Labels", std::nullopt, std::nullopt);
+    done = true;
+    g_main_context_wakeup(nullptr);
+  });
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  worker.join();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_NE(text(next_document(before)).find("from a worker"), std::string::npos);
 }
 
 }  // namespace
