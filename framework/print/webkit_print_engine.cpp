@@ -1,6 +1,7 @@
 #include "framework/print/webkit_print_engine.h"
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <cmath>
 #include <optional>
@@ -140,6 +141,27 @@ struct PrintWatch {
   }
 };
 
+// Whether GTK's printer of that name (its default printer when no name is
+// given) is a real print queue. GTK also lists a virtual file printer,
+// which would write a file in the user's folder instead of printing.
+bool is_virtual_printer(const std::optional<std::string>& name) {
+  struct Search {
+    const std::optional<std::string>* name;
+    bool is_virtual = false;
+  } search{&name};
+  gtk_enumerate_printers(
+      [](GtkPrinter* printer, gpointer data) -> gboolean {
+        auto* search = static_cast<Search*>(data);
+        const bool match = *search->name ? *search->name == gtk_printer_get_name(printer)
+                                         : gtk_printer_is_default(printer) != FALSE;
+        if (!match) return FALSE;
+        search->is_virtual = gtk_printer_is_virtual(printer) != FALSE;
+        return TRUE;  // found: stop
+      },
+      &search, nullptr, TRUE);
+  return search.is_virtual;
+}
+
 class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
  public:
   explicit WebKitCoreWebView(GObjectPtr<WebKitWebView> view) : view_(std::move(view)) {}
@@ -150,6 +172,10 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     auto* ours = dynamic_cast<WebKitPrintSettings*>(&settings);
     if (!ours) return refuse("print settings of another engine");
     if (!on_completed) return std::unexpected(PrintCallError{kPrintPointer, ""});
+    if (is_virtual_printer(ours->printer)) {
+      on_completed(kPrintOk, static_cast<std::int32_t>(PrintStatus::printer_unavailable), "");
+      return {};
+    }
     auto gtk_settings = make_gtk_settings(*ours);
     auto setup = make_page_setup(*ours, gtk_settings.get());
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view_.get()),

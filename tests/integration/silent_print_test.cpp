@@ -167,6 +167,21 @@ TEST_F(SilentPrintTest, AnUnknownPrinterFailsAndPrintsNothing) {
   EXPECT_TRUE(printer_->wait_for_documents(before + 1, std::chrono::seconds(2)).size() == before);
 }
 
+TEST_F(SilentPrintTest, GtksFilePrinterIsNoPrinter) {
+  // GTK's file printer writes into the working folder; make that a private one.
+  const auto work = cups_->folder() / "work";
+  std::filesystem::create_directories(work);
+  std::filesystem::current_path(work);
+  const auto result = print_label(app(), "<p>to a file?</p>", "Print to File", {}, {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "WebView2 print failed (hr=Ok(()), status=COREWEBVIEW2_PRINT_STATUS(1))");
+  // Neither there nor in HOME (the daemon's private folder here).
+  for (const auto& folder : {work, cups_->folder() / "home"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
+}
+
 TEST_F(SilentPrintTest, TheEventLoopKeepsServingWhileAPrintWaits) {
   int ticks = 0;
   bool idle_ran = false;
