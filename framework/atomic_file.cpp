@@ -36,11 +36,26 @@ void sync_directory(const std::filesystem::path& dir) {
   ::close(fd);
 }
 
+// A writer killed between creating its temporary file and renaming it leaves
+// the temporary behind; the next write clears such leftovers so they never pile
+// up. One writer per file is assumed.
+void remove_stale_temporaries(const std::filesystem::path& dir, const std::string& prefix) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+        it->is_regular_file(ec) && !it->is_symlink(ec))
+      ::unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
 Status write_file_atomically(const std::filesystem::path& path, std::string_view content) {
   const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
-  std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  const std::string prefix = "." + path.filename().string() + ".";
+  remove_stale_temporaries(dir, prefix);
+  std::string temp = (dir / (prefix + "XXXXXX")).string();
   // mkstemp opens with O_EXCL, so a planted file or link at that name can't
   // redirect the write.
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

@@ -33,7 +33,29 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(stream);
 }
 
+// Without a GPU the engine's default GPU painting runs on a software GL
+// driver; its own CPU painter draws the same pixels with less memory. Measured
+// on a 15-core machine without a GPU (bench/startup_memory.py, 5-9 runs): PSS
+// of the process tree 1 s after the POS page's load event 243 MiB instead of
+// 286 MiB, start-up unchanged. Compositing stays on (3D transforms and WebGL
+// render as before; the hardware-acceleration policy "never" and turning off
+// the DMA-BUF renderer save more but flatten 3D transforms, so they are not
+// used). Set before the first web process starts, which inherits it; a value
+// the user set wins.
+void prefer_cpu_painting_without_gpu() {
+  if (g_file_test("/dev/dri", G_FILE_TEST_IS_DIR)) {
+    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+    bool has_render_node = false;
+    while (const char* name = dir ? g_dir_read_name(dir) : nullptr)
+      if (g_str_has_prefix(name, "renderD")) has_render_node = true;
+    if (dir) g_dir_close(dir);
+    if (has_render_node) return;
+  }
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 GObjectPtr<WebKitWebContext> make_web_context(App& app) {
+  prefer_cpu_painting_without_gpu();
   // Browsing data (cookies, local storage) persist between runs in the
   // application's own folders.
   std::string data_dir, cache_dir;

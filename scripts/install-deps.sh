@@ -13,7 +13,7 @@ PACKAGES=(
   libbenchmark-dev ca-certificates
   # run time: display, window manager, tray host, D-Bus, printing
   xvfb xauth openbox trayer xdotool x11-utils wmctrl dbus dbus-x11
-  cups-daemon cups-client cups-filters
+  cups-daemon cups-client cups-filters cups
   # test tools
   python3 minisign poppler-utils imagemagick zip unzip procps psmisc
 )

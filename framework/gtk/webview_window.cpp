@@ -159,6 +159,13 @@ Status GtkWebviewWindow::set_focus() {
 
 Status GtkWebviewWindow::close() {
   if (auto ok = alive(); !ok) return ok;
+  // GTK ignores a close request for a window that was never shown (a
+  // hidden print view), which would leak it with its web view.
+  if (!gtk_widget_get_realized(GTK_WIDGET(window_))) {
+    emit({WindowEventKind::close_requested});
+    gtk_widget_destroy(GTK_WIDGET(window_));
+    return {};
+  }
   gtk_window_close(window_);
   return {};
 }

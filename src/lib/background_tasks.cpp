@@ -1,12 +1,13 @@
 #include "src/lib/background_tasks.h"
 
+#include "src/commands/network/network_monitor.h"
+#include "src/commands/updater/update_check.h"
+
 namespace velmorika {
 
 void start_background_tasks(const fw::AppHandle& app) {
-  // SEAM: spawn `network_monitor` (src/commands/network) and then
-  // `background_update_check` (src/commands/updater) here, each as
-  // app->runtime().spawn(...) with its own copy of `app`, when they land.
-  (void)app;
+  start_network_monitor(app);
+  app->runtime().spawn(background_update_check(app));
 }
 
 }  // namespace velmorika

@@ -1,53 +1,62 @@
 #include "src/lib/command_bodies.h"
 
+#include "framework/spooler/cups_spooler.h"
+#include "src/commands/network/get_network_status.h"
 #include "src/commands/network/runtime_origin_commands.h"
-#include "src/lib/main_window.h"
+#include "src/commands/print/kick_drawer.h"
+#include "src/commands/print/list_printers.h"
+#include "src/commands/print/print_commands.h"
+#include "src/commands/updater/download_update.h"
+#include "src/commands/updater/install_update.h"
+#include "src/commands/updater/update_check.h"
+#include "src/commands/updater/update_state.h"
 #include "src/lib/window_commands.h"
 
 namespace velmorika {
 namespace {
 
-// The main window as the origin commands see it.
-class MainOriginWindow final : public OriginWindow {
- public:
-  explicit MainOriginWindow(std::shared_ptr<fw::Window> window) : window_(std::move(window)) {}
-  fw::Status navigate(const fw::Url& url) override { return window_->navigate(url.href()); }
-
- private:
-  std::shared_ptr<fw::Window> window_;
-};
-
-// Runs an origin command with the main window (if any) adapted to it.
+// Runs an origin command against the running shell's context.
 template <class F>
 Reply with_origin_context(const fw::AppHandle& app, F&& body) {
-  std::optional<MainOriginWindow> window;
-  if (auto main = main_window(*app)) window.emplace(std::move(main));
-  RuntimeOriginContext context{system_app_data_dir(),
-                               [&]() -> OriginWindow* { return window ? &*window : nullptr; }};
-  fw::Result<std::string> origin = body(context);
+  fw::Result<std::string> origin = body(runtime_origin_context(*app));
   if (!origin) return fw::error(origin.error());
   return Json(*origin);
 }
 
-// SEAM: a command whose body has not been merged into this build yet. Each
-// use below names the command; replace it with the body when it lands.
-template <class... Args>
-auto pending(std::string_view name) {
-  return [text = "Command " + std::string(name) +
-                 " is not available in this build"](Args...) -> Reply { return fw::error(text); };
+Reply print_reply(const fw::Result<PrintResult>& result) {
+  if (!result) return fw::error(result.error());
+  return result->to_json();
+}
+
+// The print spooler of the process, made on first use (main thread only).
+fw::Spooler& spooler() {
+  static fw::CupsSpooler cups;
+  return cups;
+}
+
+template <class F>
+CommandBodies::AsyncBody replying(F body) {
+  return [body](const fw::AppHandle& app, const fw::Responder& responder) {
+    responder.reply(body(app));
+  };
 }
 
 CommandBodies make_shell_bodies() {
   CommandBodies b;
-  using Printer = std::optional<std::string>;
-  using Inches = std::optional<double>;
-  // SEAM: printing and the cash drawer (src/commands/print).
-  b.kick_drawer = pending<Printer>("kick_drawer");
-  b.list_printers = pending<>("list_printers");
-  b.print_label =
-      pending<const fw::AppHandle&, std::string, Printer, Inches, Inches>("print_label");
-  b.print_invoice =
-      pending<const fw::AppHandle&, std::string, Printer, Inches, Inches, Inches>("print_invoice");
+  b.kick_drawer = [](std::optional<std::string> printer) {
+    return print_reply(kick_drawer(spooler(), printer));
+  };
+  b.list_printers = []() -> Reply { return to_json(list_printers(spooler())); };
+  b.print_label = [](const fw::AppHandle& app, std::string html, std::optional<std::string> printer,
+                     std::optional<double> width, std::optional<double> height) {
+    return print_reply(print_label(app, std::move(html), std::move(printer), width, height));
+  };
+  b.print_invoice = [](const fw::AppHandle& app, std::string html,
+                       std::optional<std::string> printer, std::optional<double> width,
+                       std::optional<double> height, std::optional<double> margin) {
+    return print_reply(
+        print_invoice(app, std::move(html), std::move(printer), width, height, margin));
+  };
 
   b.minimize_window = minimize_window;
   b.toggle_maximize_window = toggle_maximize_window;
@@ -72,13 +81,14 @@ CommandBodies make_shell_bodies() {
         app, [](const RuntimeOriginContext& c) { return reset_runtime_origin(c); });
   };
 
-  // SEAM: network status (src/commands/network) and updates (src/commands/updater).
-  b.get_network_status = pending<const fw::AppHandle&>("get_network_status");
-  b.download_update = pending<const fw::AppHandle&>("download_update");
-  b.get_update_state = pending<const fw::AppHandle&>("get_update_state");
-  b.check_for_updates = pending<const fw::AppHandle&>("check_for_updates");
-  b.start_background_check = pending<const fw::AppHandle&>("start_background_check");
-  b.apply_update_and_restart = pending<const fw::AppHandle&>("apply_update_and_restart");
+  b.get_network_status =
+      replying([](const fw::AppHandle& app) -> Reply { return get_network_status(*app); });
+  b.get_update_state =
+      replying([](const fw::AppHandle& app) -> Reply { return get_update_state(*app); });
+  b.download_update = replying(download_update);
+  b.check_for_updates = replying(check_for_updates);
+  b.start_background_check = replying(start_background_check);
+  b.apply_update_and_restart = apply_update_and_restart;
   return b;
 }
 

@@ -29,10 +29,12 @@ struct CommandBodies {
   std::function<Reply(const fw::AppHandle&)> get_runtime_origin, reset_runtime_origin;
   std::function<Reply(const fw::AppHandle&, std::string origin)> set_runtime_origin;
 
-  // Asynchronous commands: each runs to completion on a worker thread, and
-  // may wait there.
-  std::function<Reply(const fw::AppHandle&)> download_update, get_update_state, check_for_updates,
-      get_network_status, start_background_check, apply_update_and_restart;
+  // Asynchronous commands: each runs to completion on a worker thread, may
+  // wait there, and replies through the responder (at most once; not at all
+  // when the process ends first).
+  using AsyncBody = std::function<void(const fw::AppHandle&, const fw::Responder&)>;
+  AsyncBody download_update, get_update_state, check_for_updates, get_network_status,
+      start_background_check, apply_update_and_restart;
 };
 
 // The shell's bodies.

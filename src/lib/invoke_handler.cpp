@@ -82,8 +82,7 @@ Reply run_sync_command(CommandId id, fw::Invoke& call, const CommandBodies& bodi
 
 #undef READ
 
-const std::function<Reply(const fw::AppHandle&)>* async_body(CommandId id,
-                                                             const CommandBodies& bodies) {
+const CommandBodies::AsyncBody* async_body(CommandId id, const CommandBodies& bodies) {
   switch (id) {
     case download_update:
       return &bodies.download_update;
@@ -111,7 +110,7 @@ bool dispatch_command(fw::Invoke& call, const CommandBodies& bodies) {
     // The task owns the whole call; nothing of it is read on this thread.
     auto task_call = std::make_shared<fw::Invoke>(std::move(call));
     fw::Runtime& runtime = task_call->app->runtime();
-    runtime.spawn([task_call, body = *body] { task_call->responder.reply(body(task_call->app)); });
+    runtime.spawn([task_call, body = *body] { body(task_call->app, task_call->responder); });
     return true;
   }
   call.responder.reply(run_sync_command(*id, call, bodies));

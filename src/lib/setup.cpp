@@ -3,6 +3,7 @@
 #include "framework/panic.h"
 #include "framework/url/url.h"
 #include "src/commands/network/app_config.h"
+#include "src/commands/network/health_url.h"
 #include "src/commands/network/runtime_origin.h"
 #include "src/lib/background_tasks.h"
 #include "src/lib/fullscreen_watcher.h"
@@ -16,16 +17,9 @@ namespace {
 // Points the health probe at the POS origin, unless VELMORIKA_HEALTH_URL
 // chose one explicitly.
 void point_health_url_at(fw::App& app, const std::string& navigated_url) {
-  // SEAM: AppConfig is registered by the start-up once the network monitor
-  // is wired; from then on its absence is a programming error (state<>()).
-  auto* config = app.states().try_get<AppConfig>();
-  if (!config || config->health_url_is_explicit()) return;
-  auto url = fw::Url::parse(navigated_url);
-  if (!url) return;
-  url->set_pathname("/health");
-  url->set_search("");
-  url->set_hash("");
-  config->set_health_url(url->href());
+  AppConfig& config = app.state<AppConfig>();
+  if (config.health_url_is_explicit()) return;
+  if (auto health = health_url_for_origin(navigated_url)) config.set_health_url(*health);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "src/tray/install_tray.h"
 
 #include "framework/panic.h"
+#include "src/commands/updater/tray_menu_refresh.h"
 #include "src/tray/tray_handlers.h"
 #include "src/tray/tray_menu.h"
 #include "src/tray/tray_state.h"
@@ -28,6 +29,10 @@ fw::Status install_tray(const fw::AppHandle& app, const fw::TrayIconBuilder& bui
   if (!tray) return std::unexpected(tray.error());
   if (auto tooltip = (*tray)->set_tooltip(tray_tooltip); !tooltip) return tooltip;
   app->manage(TrayState(std::move(*tray)));
+  // The download code rebuilds the menu through this once an update is held.
+  app->manage(TrayMenuRefresh{[weak](bool update_held) {
+    if (auto app = weak.lock()) refresh_tray_menu(*app, update_held);
+  }});
   return {};
 }
 

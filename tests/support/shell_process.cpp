@@ -10,17 +10,6 @@
 
 namespace test_support {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmorika-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 ShellProcess::ShellProcess(const VirtualDisplay& display, ShellOptions options) {
   data_home_ = dir_.path() / "data";
   std::filesystem::create_directories(data_home_);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/commands/network/health_url.h"
+
 namespace {
 
 using velmorika::AppConfig;
@@ -48,6 +50,41 @@ TEST(NetworkStatus, Words) {
   EXPECT_EQ(velmorika::network_status_text(NetworkStatus::kOnline), "online");
   EXPECT_EQ(velmorika::network_status_text(NetworkStatus::kDegraded), "degraded");
   EXPECT_EQ(velmorika::network_status_text(NetworkStatus::kOffline), "offline");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HealthUrl, FromThePosOrigin) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"https://pos.example.com", "https://pos.example.com/health"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080/health"},
+      {"https://pos.example.com/", "https://pos.example.com/health"},
+      {"https://u:p@pos.example.com:444/app/x?q=1#f", "https://u:p@pos.example.com:444/health"},
+      {"https://[::1]:9?x", "https://[::1]:9/health"},
+      {"HTTPS://POS.Example.COM:443", "https://pos.example.com/health"},
+      {"", std::nullopt},
+      {"pos.example.com", std::nullopt},
+      {"https://", std::nullopt},
+  };
+  for (const auto& [origin, expected] : cases) {
+    EXPECT_EQ(velmorika::health_url_for_origin(origin), expected) << origin;
+  }
+}
+
+TEST(HealthUrl, FollowsTheOriginUnlessChosenExplicitly) {
+  AppConfig builtin(std::nullopt, std::nullopt);
+  builtin.follow_pos_origin("https://pos.example.com");
+  EXPECT_EQ(builtin.health_url(), "https://pos.example.com/health");
+  builtin.follow_pos_origin("http://127.0.0.1:5000");
+  EXPECT_EQ(builtin.health_url(), "http://127.0.0.1:5000/health");
+  builtin.follow_pos_origin("not an origin");
+  EXPECT_EQ(builtin.health_url(), "http://127.0.0.1:5000/health");
+
+  AppConfig chosen(std::string("http://127.0.0.1:7/status"), std::nullopt);
+  chosen.follow_pos_origin("https://pos.example.com");
+  EXPECT_EQ(chosen.health_url(), "http://127.0.0.1:7/status");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "framework/app.h"
 #include "framework/ipc/args.h"
 #include "src/lib/invoke_handler.h"
-#include "tests/support/recording_window.h"
+#include "tests/support/window_double.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ class TableTest : public testing::Test {
  protected:
   TableTest() {
     app_ = std::make_shared<fw::App>(fw::Context{}, fw::make_inline_dispatcher());
-    window_ = std::make_shared<test_support::RecordingWindow>("main");
+    window_ = std::make_shared<test_support::WindowDouble>("main");
     bodies_.print_invoice = [this](const fw::AppHandle&, std::string html,
                                    std::optional<std::string> printer, std::optional<double> w,
                                    std::optional<double> h, std::optional<double> m) -> Reply {
@@ -125,9 +125,9 @@ class TableTest : public testing::Test {
       log_.push_back(on ? "fullscreen on" : "fullscreen off");
       return Json(nullptr);
     };
-    bodies_.get_update_state = [this](const fw::AppHandle&) -> Reply {
+    bodies_.get_update_state = [this](const fw::AppHandle&, const fw::Responder& responder) {
       std::lock_guard lock(mutex_);
-      return Json{{"state", ++async_calls_}};
+      responder.resolve(Json{{"state", ++async_calls_}});
     };
   }
 
@@ -146,7 +146,7 @@ class TableTest : public testing::Test {
   }
 
   fw::AppHandle app_;
-  std::shared_ptr<test_support::RecordingWindow> window_;
+  std::shared_ptr<test_support::WindowDouble> window_;
   CommandBodies bodies_;
   std::vector<std::string> log_;
   std::mutex mutex_;

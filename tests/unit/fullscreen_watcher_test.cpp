@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "framework/dispatcher.h"
-#include "tests/support/recording_window.h"
+#include "tests/support/window_double.h"
 
 namespace {
 
-using test_support::RecordingWindow;
+using test_support::WindowDouble;
 
 const std::string push_true = "window.__DESKTOP_NATIVE__?.emitFullscreenState?.(true);";
 const std::string push_false = "window.__DESKTOP_NATIVE__?.emitFullscreenState?.(false);";
@@ -18,9 +18,9 @@ const fw::WindowEvent focus_lost{fw::WindowEventKind::focused, false};
 
 // Attaches the watcher the way setup does, through an app whose main loop
 // runs posted work at once.
-std::shared_ptr<RecordingWindow> watched_window(bool fullscreen_at_setup,
+std::shared_ptr<WindowDouble> watched_window(bool fullscreen_at_setup,
                                                 std::optional<std::string> query_error = {}) {
-  auto window = std::make_shared<RecordingWindow>();
+  auto window = std::make_shared<WindowDouble>();
   window->fullscreen = fullscreen_at_setup;
   window->query_error = std::move(query_error);
   auto app = std::make_shared<fw::App>(fw::Context{}, fw::make_inline_dispatcher());

@@ -9,7 +9,7 @@
 #include "framework/ipc/page_scripts.h"
 #include "framework/shell/shell_plugin.h"
 #include "src/lib/command_table.h"
-#include "tests/support/recording_window.h"
+#include "tests/support/window_double.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ class PageCallsTest : public testing::Test {
       call.responder.resolve(Json(pos_origin_));
       return true;
     });
-    window_ = std::make_shared<test_support::RecordingWindow>("main");
+    window_ = std::make_shared<test_support::WindowDouble>("main");
     app_->add_window(window_);
   }
 
@@ -51,7 +51,7 @@ class PageCallsTest : public testing::Test {
 
   std::string pos_origin_ = "https://pos.example.com";
   fw::AppHandle app_;
-  std::shared_ptr<test_support::RecordingWindow> window_;
+  std::shared_ptr<test_support::WindowDouble> window_;
   std::vector<std::string> handled_;
 };
 
@@ -109,7 +109,7 @@ TEST_F(PageCallsTest, TheOriginInForceIsReadAtEveryCall) {
 }
 
 TEST_F(PageCallsTest, AnotherWindowIsRefusedFrameworkCommands) {
-  auto print_view = std::make_shared<test_support::RecordingWindow>("print-1");
+  auto print_view = std::make_shared<test_support::WindowDouble>("print-1");
   auto replies = call("plugin:window|minimize", kPos, kKey, Json::object(), print_view);
   EXPECT_EQ(replies.at(0).error(), "Command plugin:window|minimize not allowed by ACL");
   replies = call("get_runtime_origin", kPos, kKey, Json::object(), print_view);
@@ -117,7 +117,7 @@ TEST_F(PageCallsTest, AnotherWindowIsRefusedFrameworkCommands) {
 }
 
 TEST_F(PageCallsTest, WindowCommandsActOnTheLabelledOrTheCallingWindow) {
-  auto other = std::make_shared<test_support::RecordingWindow>("other");
+  auto other = std::make_shared<test_support::WindowDouble>("other");
   app_->add_window(other);
   EXPECT_EQ(*call("plugin:window|minimize", kPos).at(0), Json(nullptr));
   EXPECT_EQ(window_->requests, std::vector<std::string>{"minimize"});

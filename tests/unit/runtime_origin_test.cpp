@@ -53,8 +53,11 @@ class RuntimeOriginTest : public ::testing::Test {
   }
 
   RuntimeOriginContext context() {
-    return {[this] { return std::optional<fs::path>(data_dir_); },
-            [this]() -> OriginWindow* { return window_present_ ? &window_ : nullptr; }};
+    return {[this] { return fw::Result<fs::path>(data_dir_); },
+            [this]() -> std::shared_ptr<OriginWindow> {
+              if (!window_present_) return nullptr;
+              return std::shared_ptr<OriginWindow>(std::shared_ptr<void>(), &window_);
+            }};
   }
 
   fs::path file() const { return data_dir_ / "runtime-origin.txt"; }
@@ -196,8 +199,8 @@ TEST_F(RuntimeOriginTest, ResetWhenTheFileCannotBeDeleted) {
 }
 
 TEST_F(RuntimeOriginTest, DataFolderErrors) {
-  const RuntimeOriginContext unknown{[] { return std::optional<fs::path>(); },
-                                     [this]() -> OriginWindow* { return &window_; }};
+  RuntimeOriginContext unknown = context();
+  unknown.app_data_dir = [] { return fw::Result<fs::path>(fw::error("unknown path")); };
   EXPECT_EQ(runtime_origin_path(unknown.app_data_dir).error(),
             "Unable to resolve app data directory: unknown path");
   EXPECT_EQ(set_runtime_origin(unknown, "https://pos.example.com").error(),

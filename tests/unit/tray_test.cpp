@@ -8,15 +8,16 @@
 
 #include "framework/dispatcher.h"
 #include "framework/panic.h"
+#include "src/commands/updater/tray_menu_refresh.h"
 #include "src/tray/install_tray.h"
 #include "src/tray/tray_handlers.h"
 #include "src/tray/tray_menu.h"
 #include "src/tray/tray_state.h"
-#include "tests/support/recording_window.h"
+#include "tests/support/window_double.h"
 
 namespace {
 
-using test_support::RecordingWindow;
+using test_support::WindowDouble;
 
 class FakeTrayIcon : public fw::TrayIcon {
  public:
@@ -42,7 +43,7 @@ struct TrayFixture : ::testing::Test {
   std::shared_ptr<FakeTrayIcon> icon = std::make_shared<FakeTrayIcon>();
   std::optional<fw::TrayIconSettings> settings;
   std::optional<std::string> build_error;
-  std::shared_ptr<RecordingWindow> window = std::make_shared<RecordingWindow>("main");
+  std::shared_ptr<WindowDouble> window = std::make_shared<WindowDouble>("main");
   std::vector<int> exits;
 
   fw::AppHandle make_app(bool with_icon = true) {
@@ -144,7 +145,8 @@ TEST_F(TrayFixture, InstallReturnsBuildAndTooltipErrorsAndRegistersNothing) {
 TEST_F(TrayFixture, RefreshReplacesTheMenuWithTheUpdateItemEnabled) {
   auto app = make_app();
   ASSERT_TRUE(velmorika::install_tray(app, builder()));
-  std::thread worker([&] { velmorika::refresh_tray_menu(*app, true); });
+  // The way the download code reaches it: registered state, from a worker.
+  std::thread worker([&] { app->state<velmorika::TrayMenuRefresh>().refresh(true); });
   worker.join();
   ASSERT_EQ(icon->menus.size(), 1u);
   EXPECT_EQ(texts(icon->menus[0]), texts(velmorika::build_tray_menu(true)));

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "tests/support/recording_window.h"
+#include "tests/support/window_double.h"
 
 namespace {
 
-using test_support::RecordingWindow;
+using test_support::WindowDouble;
 using velmorika::WindowCommandReply;
 using Json = nlohmann::ordered_json;
 
@@ -35,7 +35,7 @@ const std::vector<Command> all_commands = {
 TEST(WindowCommands, AWindowSharedWithAnotherWebviewIsRefusedAndUntouched) {
   for (const auto& command : all_commands) {
     SCOPED_TRACE(command.name);
-    RecordingWindow window;
+    WindowDouble window;
     window.set_webview_labels({"main", "other"});
     auto reply = command.run(window);
     ASSERT_FALSE(reply);
@@ -55,39 +55,39 @@ TEST(WindowCommands, SimpleRequestsReplyNullOrTheRequestError) {
                                    {velmorika::start_drag_window, "start_dragging"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
-    RecordingWindow window;
+    WindowDouble window;
     EXPECT_EQ(c.run(window), WindowCommandReply(Json(nullptr)));
     EXPECT_EQ(window.requests, std::vector<std::string>{c.request});
 
-    RecordingWindow failing;
+    WindowDouble failing;
     failing.request_error = "no can do";
     EXPECT_EQ(c.run(failing), WindowCommandReply(fw::error("no can do")));
   }
 }
 
 TEST(WindowCommands, ToggleMaximizeRestoresMaximisesAndMaximisesWhenTheQuestionFails) {
-  RecordingWindow maximized;
+  WindowDouble maximized;
   maximized.maximized = true;
   EXPECT_EQ(velmorika::toggle_maximize_window(maximized), WindowCommandReply(Json(nullptr)));
   EXPECT_EQ(maximized.requests, std::vector<std::string>{"unmaximize"});
 
-  RecordingWindow normal;
+  WindowDouble normal;
   EXPECT_EQ(velmorika::toggle_maximize_window(normal), WindowCommandReply(Json(nullptr)));
   EXPECT_EQ(normal.requests, std::vector<std::string>{"maximize"});
 
-  RecordingWindow unknown;
+  WindowDouble unknown;
   unknown.query_error = "no state";
   unknown.maximized = true;
   EXPECT_EQ(velmorika::toggle_maximize_window(unknown), WindowCommandReply(Json(nullptr)));
   EXPECT_EQ(unknown.requests, std::vector<std::string>{"maximize"});
 
-  RecordingWindow failing;
+  WindowDouble failing;
   failing.request_error = "refused";
   EXPECT_EQ(velmorika::toggle_maximize_window(failing), WindowCommandReply(fw::error("refused")));
 }
 
 TEST(WindowCommands, StateQuestionsReplyTheStateAndChangeNothing) {
-  RecordingWindow window;
+  WindowDouble window;
   window.maximized = true;
   window.fullscreen = false;
   EXPECT_EQ(velmorika::is_maximized_window(window), WindowCommandReply(Json(true)));
@@ -112,7 +112,7 @@ TEST(WindowCommands, ToggleFullscreenSetsPushesAndRepliesTheRequestedState) {
                         {"question fails: enters", true, "no state", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingWindow window;
+    WindowDouble window;
     window.fullscreen = c.fullscreen;
     window.query_error = c.query_error;
     window.apply_requests = false;  // the reply must not be a second reading
@@ -124,7 +124,7 @@ TEST(WindowCommands, ToggleFullscreenSetsPushesAndRepliesTheRequestedState) {
 }
 
 TEST(WindowCommands, AFailedFullscreenSetIsRepliedAndPushesNothing) {
-  RecordingWindow window;
+  WindowDouble window;
   window.request_error = "not now";
   EXPECT_EQ(velmorika::toggle_fullscreen_window(window), WindowCommandReply(fw::error("not now")));
   EXPECT_EQ(velmorika::set_fullscreen_window(window, true),
@@ -133,7 +133,7 @@ TEST(WindowCommands, AFailedFullscreenSetIsRepliedAndPushesNothing) {
 }
 
 TEST(WindowCommands, SetFullscreenAsksAgainAndPushesEvenWithoutAChange) {
-  RecordingWindow window;
+  WindowDouble window;
   window.fullscreen = true;
   EXPECT_EQ(velmorika::set_fullscreen_window(window, true), WindowCommandReply(Json(nullptr)));
   EXPECT_EQ(window.requests, std::vector<std::string>{"set_fullscreen(true)"});
@@ -144,7 +144,7 @@ TEST(WindowCommands, SetFullscreenAsksAgainAndPushesEvenWithoutAChange) {
 }
 
 TEST(WindowCommands, ALostPushStillReplies) {
-  RecordingWindow window;
+  WindowDouble window;
   window.eval_fails = true;
   EXPECT_EQ(velmorika::toggle_fullscreen_window(window), WindowCommandReply(Json(true)));
   EXPECT_TRUE(window.fullscreen);

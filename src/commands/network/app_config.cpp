@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "src/commands/network/health_url.h"
+
 namespace velmorika {
 namespace {
 
@@ -68,10 +70,19 @@ AppConfig::AppConfig()
                 build_health_client(fw::ProxyEnvironment::from_process())) {}
 
 AppConfig::AppConfig(std::optional<std::string> explicit_health_url,
-                     std::optional<fw::HttpClient> http_client)
+                     std::optional<fw::HttpClient> http_client,
+                     std::uint64_t network_poll_interval_secs)
     : health_url_(explicit_health_url.value_or(std::string(kBuiltInHealthUrl))),
       health_url_is_explicit_(explicit_health_url.has_value()),
+      network_poll_interval_secs_(network_poll_interval_secs),
       http_client_(std::move(http_client)) {}
+
+AppConfig::AppConfig(AppConfig&& other) noexcept
+    : health_url_(other.health_url()),
+      health_url_is_explicit_(other.health_url_is_explicit_),
+      last_network_status_(other.last_network_status()),
+      network_poll_interval_secs_(other.network_poll_interval_secs_),
+      http_client_(std::move(other.http_client_)) {}
 
 std::string AppConfig::health_url() const {
   std::lock_guard lock(health_url_mutex_);
@@ -81,6 +92,13 @@ std::string AppConfig::health_url() const {
 void AppConfig::set_health_url(std::string url) {
   std::lock_guard lock(health_url_mutex_);
   health_url_ = std::move(url);
+}
+
+void AppConfig::follow_pos_origin(std::string_view origin) {
+  if (health_url_is_explicit_) return;
+  std::optional<std::string> url = health_url_for_origin(origin);
+  if (!url) return;  // not a URL: keep probing where we did
+  set_health_url(std::move(*url));
 }
 
 std::optional<NetworkStatus> AppConfig::last_network_status() const {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/http/http_client.h"
 #include "src/commands/network/network_status.h"
@@ -27,17 +28,26 @@ class AppConfig {
  public:
   // Reads VELMORIKA_HEALTH_URL and the proxy variables of the process now.
   AppConfig();
-  // Starts at `explicit_health_url`, else at the built-in URL.
+  // Starts at `explicit_health_url`, else at the built-in URL. The shell
+  // polls every 30 s; tests may ask for a shorter interval.
   AppConfig(std::optional<std::string> explicit_health_url,
-            std::optional<fw::HttpClient> http_client);
+            std::optional<fw::HttpClient> http_client,
+            std::uint64_t network_poll_interval_secs = 30);
+  // Moves only to register the value as managed state, before anything
+  // else can see it; the mutexes are not moved.
+  AppConfig(AppConfig&& other) noexcept;
   AppConfig(const AppConfig&) = delete;
   AppConfig& operator=(const AppConfig&) = delete;
+  AppConfig& operator=(AppConfig&&) = delete;
 
   std::string health_url() const;
   void set_health_url(std::string url);
   // Whether the health URL came from VELMORIKA_HEALTH_URL, an explicit
-  // choice that origin changes must not override.
+  // choice that the POS origin must not override.
   bool health_url_is_explicit() const { return health_url_is_explicit_; }
+  // Points the health URL at `origin` + "/health", unless it was chosen
+  // explicitly. For start-up and for every later change of the POS origin.
+  void follow_pos_origin(std::string_view origin);
 
   std::optional<NetworkStatus> last_network_status() const;
   // Records `status` and returns true, unless it equals the last one.
@@ -52,8 +62,8 @@ class AppConfig {
   const bool health_url_is_explicit_;
   mutable std::mutex last_network_status_mutex_;
   std::optional<NetworkStatus> last_network_status_;
-  const std::uint64_t network_poll_interval_secs_ = 30;
-  const std::optional<fw::HttpClient> http_client_;
+  std::uint64_t network_poll_interval_secs_;
+  std::optional<fw::HttpClient> http_client_;
 };
 
 }  // namespace velmorika

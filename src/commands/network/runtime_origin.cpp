@@ -55,7 +55,11 @@ std::optional<std::string> persisted_origin(const AppDataDirLookup& app_data_dir
 }  // namespace
 
 AppDataDirLookup system_app_data_dir() {
-  return [] { return fw::app_data_dir(kAppIdentifier); };
+  return []() -> fw::Result<std::filesystem::path> {
+    auto dir = fw::app_data_dir(kAppIdentifier);
+    if (!dir) return fw::error("unknown path");
+    return *dir;
+  };
 }
 
 std::string default_runtime_origin() {
@@ -65,8 +69,8 @@ std::string default_runtime_origin() {
 }
 
 fw::Result<std::filesystem::path> runtime_origin_path(const AppDataDirLookup& app_data_dir) {
-  const auto dir = app_data_dir ? app_data_dir() : std::nullopt;
-  if (!dir) return fw::error("Unable to resolve app data directory: unknown path");
+  auto dir = app_data_dir ? app_data_dir() : fw::error("unknown path");
+  if (!dir) return fw::error("Unable to resolve app data directory: " + dir.error());
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) return fw::error("Unable to create app data directory: " + ec.message());

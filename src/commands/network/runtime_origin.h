@@ -17,11 +17,12 @@ inline constexpr std::string_view kAppIdentifier = "com.velmorika.posdesktop";
 inline constexpr std::string_view kRuntimeOriginFileName = "runtime-origin.txt";
 inline constexpr const char* kPosUrlEnvVar = "VELMORIKA_POS_URL";
 
-// The application's per-user data folder, or nullopt when it can't be
-// determined. The shell passes the framework's; tests pass a temp folder.
-using AppDataDirLookup = std::function<std::optional<std::filesystem::path>()>;
+// The application's per-user data folder, or the framework's reason why it
+// can't be determined. The shell passes the app's; tests pass a temp folder.
+using AppDataDirLookup = std::function<fw::Result<std::filesystem::path>()>;
 
-// fw::app_data_dir for this application's identifier.
+// fw::app_data_dir for this application's identifier ("unknown path" when
+// there is no home folder).
 AppDataDirLookup system_app_data_dir();
 
 // VELMORIKA_POS_URL when it is set and valid UTF-8 (even if empty), else

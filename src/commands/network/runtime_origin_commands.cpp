@@ -3,14 +3,24 @@
 #include <system_error>
 
 #include "src/commands/network/pos_origin.h"
+#include "src/lib/main_window.h"
 
 namespace velmorika {
 
 namespace {
 
-OriginWindow* find_main_window(const RuntimeOriginContext& context) {
+std::shared_ptr<OriginWindow> find_main_window(const RuntimeOriginContext& context) {
   return context.main_window ? context.main_window() : nullptr;
 }
+
+class FrameworkWindow : public OriginWindow {
+ public:
+  explicit FrameworkWindow(std::shared_ptr<fw::Window> window) : window_(std::move(window)) {}
+  fw::Status navigate(const fw::Url& url) override { return window_->navigate(url.href()); }
+
+ private:
+  std::shared_ptr<fw::Window> window_;
+};
 
 }  // namespace
 
@@ -39,8 +49,8 @@ fw::Result<std::string> set_runtime_origin(const RuntimeOriginContext& context,
   if (!persisted) return fw::error(persisted.error());
   // The new origin stays persisted even if the window is gone: the next
   // start uses it.
-  OriginWindow* window = find_main_window(context);
-  if (window == nullptr) return fw::error(std::string(kMainWindowUnavailable));
+  auto window = find_main_window(context);
+  if (!window) return fw::error(std::string(kMainWindowUnavailable));
   return navigate_to_origin(*window, *normalised);
 }
 
@@ -51,9 +61,18 @@ fw::Result<std::string> reset_runtime_origin(const RuntimeOriginContext& context
   }
   auto normalised = normalize_pos_origin(default_runtime_origin());
   if (!normalised) return normalised;
-  OriginWindow* window = find_main_window(context);
-  if (window == nullptr) return fw::error(std::string(kMainWindowUnavailable));
+  auto window = find_main_window(context);
+  if (!window) return fw::error(std::string(kMainWindowUnavailable));
   return navigate_to_origin(*window, *normalised);
+}
+
+RuntimeOriginContext runtime_origin_context(fw::App& app) {
+  return {[&app] { return app.app_data_dir(); },
+          [&app]() -> std::shared_ptr<OriginWindow> {
+            auto window = main_window(app);
+            if (!window) return nullptr;
+            return std::make_shared<FrameworkWindow>(std::move(window));
+          }};
 }
 
 }  // namespace velmorika

@@ -2,9 +2,11 @@
 // The page commands that read, set and reset the POS origin, and the shared
 // step that points the main window at an origin.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "framework/app.h"
 #include "framework/result.h"
 #include "framework/url/url.h"
 #include "src/commands/network/runtime_origin.h"
@@ -25,8 +27,12 @@ class OriginWindow {
 struct RuntimeOriginContext {
   AppDataDirLookup app_data_dir;
   // The window labelled "main", or nullptr when there is none.
-  std::function<OriginWindow*()> main_window;
+  std::function<std::shared_ptr<OriginWindow>()> main_window;
 };
+
+// The context for the running shell: the app's data folder and its main
+// window (through the shared `main_window` lookup).
+RuntimeOriginContext runtime_origin_context(fw::App& app);
 
 fw::Result<std::string> navigate_to_origin(OriginWindow& window, std::string_view origin);
 

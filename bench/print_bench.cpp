@@ -1,0 +1,88 @@
+// Label printing latency with the real engine: WebKitGTK on a private Xvfb
+// display prints through a private CUPS daemon to a fake network printer.
+// Times how long print_label holds the event loop and how long until the
+// document's bytes reach the printer. Prints a small table of milliseconds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/builder.h"
+#include "framework/spooler/cups_spooler.h"
+#include "src/commands/print/print_commands.h"
+#include "src/commands/print/print_worker_host.h"
+#include "tests/support/cups_daemon.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/private_xvfb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWarmUp = 2;
+constexpr int kRuns = 15;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void print_row(const char* what, std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double q) {
+    return samples[static_cast<std::size_t>(q * (samples.size() - 1))];
+  };
+  std::printf("| %-34s | %8.1f | %8.1f | %8.1f | %8.1f |\n", what, samples.front(), at(0.5),
+              at(0.9), samples.back());
+}
+
+}  // namespace
+
+int main() {
+  test_support::PrivateXvfb xvfb;
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  test_support::CupsDaemon cups;
+  cups.use_in_this_process();
+  test_support::FakePrinter printer;
+  cups.add_queue("Labels", printer.device_uri());
+  cups.set_default("Labels");
+
+  auto app = fw::Builder().build(fw::Context{});
+  if (!app) {
+    std::fprintf(stderr, "%s\n", app.error().c_str());
+    return 1;
+  }
+  velmorika::use_print_worker_host(*app, velmorika::make_gtk_print_worker_host(
+                                             std::make_shared<fw::CupsSpooler>(cups.server())));
+
+  std::vector<double> call, delivered;
+  for (int i = 0; i < kWarmUp + kRuns; ++i) {
+    const std::string html = "<p>Label " + std::to_string(i) + " Sourdough 750 g</p>";
+    const auto start = Clock::now();
+    const auto result =
+        velmorika::print_label(*app, html, std::nullopt, std::nullopt, std::nullopt);
+    const double returned = ms_since(start);
+    const auto documents = printer.wait_for_documents(static_cast<std::size_t>(i) + 1);
+    const double arrived = ms_since(start);
+    if (!result || documents.size() != static_cast<std::size_t>(i) + 1) {
+      std::fprintf(stderr, "run %d failed: %s\n", i,
+                   result ? "no document arrived" : result.error().c_str());
+      return 1;
+    }
+    if (i < kWarmUp) continue;
+    call.push_back(returned);
+    delivered.push_back(arrived);
+  }
+
+  std::printf("print_label over a private cupsd, %d runs (ms)\n\n", kRuns);
+  std::printf("| %-34s | %8s | %8s | %8s | %8s |\n", "measure", "min", "median", "p90", "max");
+  std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
+              std::string(10, '-').c_str(), std::string(10, '-').c_str(),
+              std::string(10, '-').c_str());
+  print_row("print_label returns", call);
+  print_row("document bytes at the printer", delivered);
+  std::fflush(stdout);
+  // GTK cannot be shut down cleanly; end here, after the daemon is gone.
+  return 0;
+}

@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+"""Start-up time and memory of the shell, side by side with the engine's floor
+and with Chromium in app mode, on the same POS page served on loopback.
+
+Start-up: from just before the process is started to the page's load event,
+which the page reports with Date.now() in a fetch POST to this server.
+Memory: the proportional set size (PSS) of the whole process tree, read from
+/proc/PID/smaps_rollup one second after the load event.
+
+The three programs run interleaved, one run of each per round, with the order
+rotated every round so that none always runs on a warm or cold machine. Each
+run gets fresh data, cache and config folders. Needs a display (DISPLAY set).
+
+Usage: startup_memory.py --shell PATH --floor PATH [--chromium PATH]
+                         [--runs N] [--json FILE]
+"""
+import argparse
+import http.server
+import json
+import os
+import shutil
+import signal
+import statistics
+import sys
+import tempfile
+import threading
+import time
+
+POS_PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>POS</title>
+<style>
+body { margin: 0; font: 14px sans-serif; display: grid;
+       grid-template-columns: 1fr 360px; height: 100vh; }
+header { grid-column: 1 / 3; background: #1d3557; color: #fff; padding: 8px 16px; }
+main { display: grid; grid-template-columns: repeat(6, 1fr); gap: 8px; padding: 8px;
+       overflow: auto; }
+.item { border: 1px solid #ccd; border-radius: 6px; padding: 12px; background: #f6f8fb; }
+aside { border-left: 1px solid #ccd; padding: 8px; }
+table { width: 100%%; border-collapse: collapse; }
+td { border-bottom: 1px solid #eee; padding: 4px; }
+</style></head>
+<body>
+<header>Till 1 &middot; Velmorika POS</header>
+<main>%(items)s</main>
+<aside><h2>Cart</h2><table>%(rows)s</table><p><b>Total</b> 0.00</p></aside>
+<script>
+const started = performance.now();
+const cart = [];
+document.querySelectorAll('.item').forEach((el) =>
+  el.addEventListener('click', () => cart.push(el.dataset.sku)));
+window.addEventListener('load', () => {
+  const body = JSON.stringify({ now: Date.now(), origin: performance.timeOrigin,
+                                ua: navigator.userAgent });
+  fetch('/loaded', { method: 'POST', body, headers: { 'Content-Type': 'application/json' } });
+});
+</script>
+</body></html>
+"""
+
+
+def pos_page():
+    items = "".join(
+        f'<div class="item" data-sku="SKU{i:04}"><b>Article {i}</b><br>{i * 1.25:.2f}</div>'
+        for i in range(120))
+    rows = "".join(f"<tr><td>Line {i}</td><td>{i}.00</td></tr>" for i in range(12))
+    return (POS_PAGE % {"items": items, "rows": rows}).encode()
+
+
+class Reports:
+    """The load reports that arrive from the page, one per run."""
+
+    def __init__(self):
+        self._cond = threading.Condition()
+        self._items = []
+
+    def add(self, report):
+        with self._cond:
+            self._items.append(report)
+            self._cond.notify_all()
+
+    def clear(self):
+        with self._cond:
+            self._items.clear()
+
+    def wait(self, timeout):
+        with self._cond:
+            self._cond.wait_for(lambda: self._items, timeout)
+            return self._items[0] if self._items else None
+
+
+def serve(reports):
+    page = pos_page()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def _send(self, code, body, kind):
+            self.send_response(code)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_GET(self):
+            if self.path.startswith("/health"):
+                self._send(200, b'{"status":"ok"}', "application/json")
+            elif self.path.startswith("/favicon"):
+                self._send(404, b"", "text/plain")
+            else:
+                self._send(200, page, "text/html; charset=utf-8")
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            if self.path == "/loaded":
+                try:
+                    reports.add(json.loads(body))
+                except ValueError:
+                    pass
+            self._send(204, b"", "text/plain")
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def children_of():
+    """Maps each pid to its child pids, from /proc."""
+    tree = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The command name may hold spaces and parentheses: split after the last ')'.
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        tree.setdefault(ppid, []).append(int(entry))
+    return tree
+
+
+def process_tree(root):
+    tree = children_of()
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo.extend(tree.get(pid, []))
+    return found
+
+
+def pss_kib(pid):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def stop_tree(root, popen):
+    pids = process_tree(root)
+    for pid in reversed(pids):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    try:
+        popen.wait(timeout=5)
+    except Exception:
+        pass
+    for pid in process_tree(root) + pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    try:
+        popen.wait(timeout=5)
+    except Exception:
+        pass
+    # Let the engine's helper processes go before the next run starts.
+    deadline = time.time() + 5
+    while time.time() < deadline and any(os.path.exists(f"/proc/{p}") and not zombie(p)
+                                         for p in pids):
+        time.sleep(0.05)
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def command_for(name, args, url, home):
+    if name == "shell":
+        return [args.shell], {"VELMORIKA_POS_URL": url,
+                              "VELMORIKA_HEALTH_URL": url + "/health"}
+    if name == "floor":
+        return [args.floor, url + "/"], {}
+    profile = os.path.join(home, "chromium-profile")
+    return [args.chromium, f"--app={url}/", "--window-size=1280,800", "--no-sandbox",
+            f"--user-data-dir={profile}", "--disable-gpu", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update",
+            "--disable-sync", "--no-default-browser-check", "--password-store=basic"], {}
+
+
+def one_run(name, args, url, reports):
+    import subprocess
+    home = tempfile.mkdtemp(prefix=f"bench-{name}-")
+    env = dict(os.environ)
+    env.update({
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        # Anything that would leave the machine fails at once on a closed
+        # loopback port; the POS page itself is on loopback.
+        "http_proxy": "http://127.0.0.1:9", "https_proxy": "http://127.0.0.1:9",
+        "no_proxy": "127.0.0.1,localhost,::1",
+    })
+    argv, extra = command_for(name, args, url, home)
+    env.update(extra)
+    reports.clear()
+    start_ms = time.time() * 1000.0
+    popen = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        report = reports.wait(args.timeout)
+        if report is None:
+            return None
+        startup = report["now"] - start_ms
+        time.sleep(1.0)
+        pss = sum(pss_kib(pid) for pid in process_tree(popen.pid)) / 1024.0
+        print(f"    {name}: navigation starts at {report['origin'] - start_ms:.0f} ms",
+              file=sys.stderr)
+        return {"startup_ms": startup, "pss_mib": pss}
+    finally:
+        stop_tree(popen.pid, popen)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def summary(values):
+    if not values:
+        return None
+    return {"median": statistics.median(values), "min": min(values), "max": max(values),
+            "n": len(values)}
+
+
+# The goals: the shell against the engine's floor and against Chromium.
+GOALS = {"startup_ms": {"floor": 1.1, "chromium": 0.9},
+         "pss_mib": {"floor": 1.1, "chromium": 0.7}}
+
+
+def cell(stats, unit_format):
+    if not stats:
+        return "n/a"
+    return (unit_format % stats["median"]) + " (" + (unit_format % stats["min"]) + "-" + \
+        (unit_format % stats["max"]) + ")"
+
+
+def ratio_cell(shell, other, goal):
+    if not shell or not other:
+        return "n/a"
+    ratio = shell["median"] / other["median"]
+    # The spread of the ratio: the shell's best against the other's worst and back.
+    low, high = shell["min"] / other["max"], shell["max"] / other["min"]
+    verdict = "met" if ratio <= goal else "MISSED"
+    return f"{ratio:.2f} ({low:.2f}-{high:.2f}) <= {goal} {verdict}"
+
+
+def print_table(out, runs):
+    names = [n for n in ("shell", "floor", "chromium") if n in out]
+    print(f"start-up and memory, median (min-max) of {runs} interleaved runs each")
+    print()
+    header = ["measure"] + names + [f"shell / {n}" for n in names if n != "shell"]
+    rows = []
+    for key, label, fmt in (("startup_ms", "start-up to load event (ms)", "%.0f"),
+                            ("pss_mib", "PSS of process tree (MiB)", "%.0f")):
+        row = [label] + [cell(out[n][key], fmt) for n in names]
+        row += [ratio_cell(out["shell"][key], out[n][key], GOALS[key][n])
+                for n in names if n != "shell"]
+        rows.append(row)
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+    failed = {n: out[n]["failures"] for n in names if out[n]["failures"]}
+    if failed:
+        print("runs without a load event: " + ", ".join(f"{n} {c}" for n, c in failed.items()))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--chromium")
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--timeout", type=float, default=20.0)
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("startup_memory.py: needs a display (DISPLAY)")
+
+    reports = Reports()
+    server = serve(reports)
+    url = f"http://127.0.0.1:{server.server_address[1]}"
+    names = ["floor", "shell"] + (["chromium"] if args.chromium else [])
+    samples = {n: {"startup_ms": [], "pss_mib": []} for n in names}
+    failures = {n: 0 for n in names}
+
+    # One untimed run of each first: the page cache then holds every binary
+    # and library, as it would on a till that has run before.
+    for name in names:
+        one_run(name, args, url, reports)
+    for round_no in range(args.runs):
+        order = names[round_no % len(names):] + names[:round_no % len(names)]
+        for name in order:
+            result = one_run(name, args, url, reports)
+            if result is None:
+                failures[name] += 1
+                print(f"  {name}: no load event within {args.timeout:.0f} s", file=sys.stderr)
+                continue
+            for key, value in result.items():
+                samples[name][key].append(value)
+            print(f"  round {round_no + 1}: {name:8} start-up {result['startup_ms']:7.0f} ms"
+                  f"  PSS {result['pss_mib']:6.1f} MiB", file=sys.stderr)
+    server.shutdown()
+
+    out = {n: {k: summary(v) for k, v in samples[n].items()} for n in names}
+    for n in names:
+        out[n]["failures"] = failures[n]
+    if args.json:
+        with open(args.json, "w") as f:
+            f.write(json.dumps(out, indent=2))
+    print_table(out, args.runs)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,54 @@
+#include "framework/updater/app_updater.h"
+
+namespace fw {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+Result<std::vector<std::string>> text_array(const json& settings, const char* key) {
+  std::vector<std::string> out;
+  auto it = settings.find(key);
+  if (it == settings.end() || it->is_null()) return out;
+  if (!it->is_array()) return error(std::string("updater setting \"") + key + "\" is not an array");
+  for (const auto& item : *it) {
+    if (!item.is_string()) {
+      return error(std::string("updater setting \"") + key + "\" holds a non-text entry");
+    }
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<Updater> build_app_updater(const AppHandle& app) {
+  const Config& config = app->config();
+  json settings = json::object();
+  if (auto it = config.plugins.find("updater"); it != config.plugins.end() && it->is_object()) {
+    settings = *it;
+  }
+  UpdaterConfig c;
+  auto endpoints = text_array(settings, "endpoints");
+  if (!endpoints) return std::unexpected(endpoints.error());
+  c.endpoints = std::move(*endpoints);
+  if (auto key = settings.find("pubkey"); key != settings.end() && key->is_string()) {
+    c.pubkey = key->get<std::string>();
+  }
+  auto args = text_array(settings, "installerArgs");
+  if (!args) return std::unexpected(args.error());
+  c.install.installer_args = std::move(*args);
+  c.current_version = app->package_info().version;
+  c.bundle_type = config.bundle.bundle_type;
+  // A weak handle: a pending install must not keep the application alive.
+  std::weak_ptr<App> weak = app;
+  c.install.end_process = [weak](int code) {
+    if (auto strong = weak.lock()) strong->exit(code);
+  };
+  c.http.connect_timeout = std::chrono::seconds(30);
+  c.http.user_agent = config.product_name.empty()
+                          ? std::string("updater")
+                          : config.product_name + " updater/" + c.current_version;
+  return Updater::build(std::move(c));
+}
+
+}  // namespace fw

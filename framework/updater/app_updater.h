@@ -1,0 +1,14 @@
+#pragma once
+// The update service as the application's configuration sets it up: the
+// "updater" plugin settings, the package version and the bundle type.
+#include "framework/app.h"
+#include "framework/updater/updater.h"
+
+namespace fw {
+
+// Plugin settings read: "endpoints" (array of URLs), "pubkey" (Base64 of the
+// public-key file) and, optionally, "installerArgs" (array of texts).
+// Installing ends the process through App::exit(0).
+Result<Updater> build_app_updater(const AppHandle& app);
+
+}  // namespace fw

@@ -1,0 +1,30 @@
+#pragma once
+// Writing out a verified installer and starting it detached from this process.
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/result.h"
+
+namespace fw {
+
+struct InstallSettings {
+  std::vector<std::string> installer_args;
+  // Where the private folder for the installer is made; empty: $TMPDIR or /tmp.
+  std::filesystem::path temp_root;
+  // Ends the process once the installer runs; tests put a recorder here.
+  std::function<void(int exit_code)> end_process;
+};
+
+// Unpacks a ZIP first; otherwise the bytes must be an executable file (ELF or
+// a "#!" script). Returns only when the installer could not be started, or
+// after end_process returns (tests).
+Status install_update(std::span<const unsigned char> bytes, const InstallSettings& settings);
+
+// Starts `program` with `args` in its own session, fully detached (double
+// fork), and reports whether the exec succeeded.
+Status spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
+
+}  // namespace fw

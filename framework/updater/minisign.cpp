@@ -1,0 +1,144 @@
+#include "framework/updater/minisign.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <vector>
+
+namespace fw::minisign {
+namespace {
+
+constexpr const char* kInvalidEncoding = "Invalid encoding in minisign data";
+constexpr const char* kVerificationFailed = "The signature verification failed";
+
+void ensure_sodium() {
+  // sodium_init is idempotent and thread-safe; it picks the fastest code paths.
+  static const int ready = sodium_init();
+  (void)ready;
+}
+
+Result<std::vector<unsigned char>> decode_base64_bytes(std::string_view text) {
+  ensure_sodium();
+  std::vector<unsigned char> out(text.size() / 4 * 3 + 3);
+  std::size_t len = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, &end,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size()) {
+    return error(kInvalidEncoding);
+  }
+  out.resize(len);
+  return out;
+}
+
+std::string_view trim_line(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+    line.remove_suffix(1);
+  }
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  return line;
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    auto nl = text.find('\n');
+    lines.push_back(text.substr(0, nl));
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+constexpr std::string_view kUntrusted = "untrusted comment:";
+constexpr std::string_view kTrusted = "trusted comment: ";
+
+}  // namespace
+
+Result<std::string> decode_base64(std::string_view text) {
+  auto bytes = decode_base64_bytes(trim_line(text));
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::string(bytes->begin(), bytes->end());
+}
+
+Result<PublicKey> parse_public_key_file(std::string_view text) {
+  auto lines = lines_of(text);
+  if (lines.size() < 2 || !lines[0].starts_with(kUntrusted)) return error(kInvalidEncoding);
+  auto raw = decode_base64_bytes(trim_line(lines[1]));
+  if (!raw) return std::unexpected(raw.error());
+  if (raw->size() != 42) return error(kInvalidEncoding);
+  if ((*raw)[0] != 'E' || (*raw)[1] != 'd') {
+    return error("This signature algorithm is not supported by this implementation");
+  }
+  PublicKey key;
+  std::memcpy(key.key_id.data(), raw->data() + 2, 8);
+  std::memcpy(key.key.data(), raw->data() + 10, 32);
+  return key;
+}
+
+Result<Signature> parse_signature_file(std::string_view text) {
+  auto lines = lines_of(text);
+  if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
+    return error(kInvalidEncoding);
+  }
+  auto raw = decode_base64_bytes(trim_line(lines[1]));
+  if (!raw) return std::unexpected(raw.error());
+  if (raw->size() != 74) return error(kInvalidEncoding);
+  Signature sig;
+  if ((*raw)[0] != 'E') return error("Unexpected signature algorithm");
+  if ((*raw)[1] == 'D') {
+    sig.prehashed = true;
+  } else if ((*raw)[1] != 'd') {
+    return error("Unexpected signature algorithm");
+  }
+  std::memcpy(sig.key_id.data(), raw->data() + 2, 8);
+  std::memcpy(sig.signature.data(), raw->data() + 10, 64);
+  // The trusted comment is signed byte for byte, so only the line end goes.
+  std::string_view comment = lines[2].substr(kTrusted.size());
+  if (!comment.empty() && comment.back() == '\r') comment.remove_suffix(1);
+  sig.trusted_comment = std::string(comment);
+  auto global = decode_base64_bytes(trim_line(lines[3]));
+  if (!global) return std::unexpected(global.error());
+  if (global->size() != 64) return error(kInvalidEncoding);
+  std::memcpy(sig.global_signature.data(), global->data(), 64);
+  return sig;
+}
+
+Status verify(const PublicKey& key, const Signature& sig, std::span<const unsigned char> data) {
+  ensure_sodium();
+  if (key.key_id != sig.key_id) {
+    return error("The signature was created with a different key than the one provided");
+  }
+  int rc;
+  if (sig.prehashed) {
+    unsigned char digest[crypto_generichash_BYTES_MAX];
+    crypto_generichash(digest, sizeof digest, data.data(), data.size(), nullptr, 0);
+    rc = crypto_sign_verify_detached(sig.signature.data(), digest, sizeof digest, key.key.data());
+  } else {
+    rc =
+        crypto_sign_verify_detached(sig.signature.data(), data.data(), data.size(), key.key.data());
+  }
+  if (rc != 0) return error(kVerificationFailed);
+  std::vector<unsigned char> global_msg(sig.signature.begin(), sig.signature.end());
+  global_msg.insert(global_msg.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
+  if (crypto_sign_verify_detached(sig.global_signature.data(), global_msg.data(), global_msg.size(),
+                                  key.key.data()) != 0) {
+    return error(kVerificationFailed);
+  }
+  return {};
+}
+
+Status verify_base64(std::string_view pubkey_base64, std::string_view signature_base64,
+                     std::span<const unsigned char> data) {
+  auto key_text = decode_base64(pubkey_base64);
+  if (!key_text) return std::unexpected(key_text.error());
+  auto key = parse_public_key_file(*key_text);
+  if (!key) return std::unexpected(key.error());
+  auto sig_text = decode_base64(signature_base64);
+  if (!sig_text) return std::unexpected(sig_text.error());
+  auto sig = parse_signature_file(*sig_text);
+  if (!sig) return std::unexpected(sig.error());
+  return verify(*key, *sig, data);
+}
+
+}  // namespace fw::minisign

@@ -1,0 +1,115 @@
+#include "framework/updater/updater.h"
+
+#include "framework/http/http_status.h"
+#include "framework/updater/minisign.h"
+#include "framework/updater/update_transport.h"
+
+namespace fw {
+namespace detail {
+
+struct UpdaterShared {
+  UpdaterConfig config;
+  SemVer current;
+  HttpClient client;
+};
+
+}  // namespace detail
+namespace {
+
+constexpr const char* kNoValidRelease = "Could not fetch a valid release JSON from the remote";
+
+bool is_success(long status) { return status >= 200 && status <= 299; }
+
+// The caller's request settings may already name what they accept.
+HttpHeaders accept_header(const UpdaterConfig& config, const char* type) {
+  if (find_header(config.http.default_headers, "Accept")) return {};
+  return {{"Accept", type}};
+}
+
+Result<ReleaseManifest> fetch_release(const detail::UpdaterShared& shared, const std::string& url) {
+  if (auto allowed = check_update_transport(url); !allowed) return std::unexpected(allowed.error());
+  auto response = shared.client.get(url, accept_header(shared.config, "application/json"));
+  if (!response) return std::unexpected(response.error());
+  if (auto allowed = check_update_transport(response->url); !allowed) {
+    return std::unexpected(allowed.error());
+  }
+  if (!is_success(response->status)) return error(kNoValidRelease);
+  return parse_release_manifest(response->body, shared.config.platform_key);
+}
+
+std::string download_status_error(long status) {
+  std::string reason = http_status_reason(status);
+  if (reason.empty()) reason = "<unknown status code>";
+  std::string code = std::to_string(status);
+  return "`Download request failed with status: " + code + " " + reason + "`";
+}
+
+}  // namespace
+
+const std::string& Update::current_version() const { return shared_->config.current_version; }
+
+Result<std::string> Update::download(const DownloadChunkCallback& on_chunk,
+                                     const std::function<void()>& on_finished) const {
+  const std::string& url = release_.url;
+  if (auto allowed = check_update_transport(url); !allowed) return std::unexpected(allowed.error());
+  auto response =
+      shared_->client.get_streaming(url, accept_header(shared_->config, "application/octet-stream"),
+                                    [&](const HttpResponseHead& head, std::string_view chunk) {
+                                      // An error page is not the installer: it gives no progress.
+                                      if (is_success(head.status) && on_chunk)
+                                        on_chunk(chunk.size(), head.content_length);
+                                    });
+  if (!response) return std::unexpected(response.error());
+  if (!is_success(response->status)) return error(download_status_error(response->status));
+  if (auto allowed = check_update_transport(response->url); !allowed) {
+    return std::unexpected(allowed.error());
+  }
+  if (on_finished) on_finished();
+  std::span<const unsigned char> bytes(
+      reinterpret_cast<const unsigned char*>(response->body.data()), response->body.size());
+  if (auto verified = minisign::verify_base64(shared_->config.pubkey, release_.signature, bytes);
+      !verified) {
+    return std::unexpected(verified.error());
+  }
+  return std::move(response->body);
+}
+
+Status Update::install(std::span<const unsigned char> bytes) const {
+  return install_update(bytes, shared_->config.install);
+}
+
+Result<Updater> Updater::build(UpdaterConfig config) {
+  if (config.endpoints.empty()) return error("Updater does not have any endpoints set.");
+  EndpointValues values{config.current_version, config.target, config.arch, config.bundle_type};
+  for (const auto& endpoint : config.endpoints) {
+    if (auto allowed = check_update_transport(fill_endpoint_placeholders(endpoint, values));
+        !allowed) {
+      return std::unexpected(allowed.error());
+    }
+  }
+  auto current = SemVer::parse(config.current_version);
+  if (!current) return std::unexpected(current.error());
+  auto client = HttpClient::build(config.http);
+  if (!client) return std::unexpected(client.error());
+  auto shared = std::make_shared<const detail::UpdaterShared>(
+      detail::UpdaterShared{std::move(config), std::move(*current), std::move(*client)});
+  return Updater(std::move(shared));
+}
+
+Result<std::optional<Update>> Updater::check() const {
+  const UpdaterConfig& config = shared_->config;
+  EndpointValues values{config.current_version, config.target, config.arch, config.bundle_type};
+  std::string last_error = kNoValidRelease;
+  for (const auto& endpoint : config.endpoints) {
+    auto release = fetch_release(*shared_, fill_endpoint_placeholders(endpoint, values));
+    if (!release) {
+      last_error = release.error();
+      continue;
+    }
+    if (!is_newer(release->version, shared_->current)) return std::optional<Update>{};
+    return std::optional<Update>(Update(shared_, std::move(*release)));
+  }
+  return error(last_error);
+}
+
+}  // namespace fw

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Benchmarks the shell side by side with the engine's floor (a bare WebKitGTK
+# window) and with Chromium in app mode, in one run on this machine, and runs
+# every bench/*_bench program. Prints the tables. Without a display it starts
+# a virtual one with a window manager, as scripts/run.sh does.
+# Environment: BENCH_RUNS (runs of each program, default 9), BUILD_DIR.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+./scripts/install-deps.sh
+./scripts/bench-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" -j"$(( $(nproc) > 8 ? 8 : $(nproc) ))" >/dev/null
+
+PIDS=()
+cleanup() { for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec {xvfb_fd}< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null)
+  PIDS+=($!)
+  read -r -u "$xvfb_fd" display_number
+  export DISPLAY=":$display_number"
+  openbox >/dev/null 2>&1 & PIDS+=($!)
+  sleep 0.5
+fi
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || true
+  if [[ -n "$bus" ]]; then
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
+    PIDS+=($(tail -1 <<<"$bus"))
+  fi
+fi
+
+echo "Velmorika POS benchmarks on $(nproc) cores, $(uname -r), $(date -u +%FT%TZ)"
+echo
+python3 "$ROOT/bench/startup_memory.py" --runs "${BENCH_RUNS:-9}" \
+  --shell "$BUILD_DIR/velmorika-pos" --floor "$BUILD_DIR/bench/engine_floor" \
+  --chromium "$(command -v chromium)"
+
+status=0
+for bench in "$BUILD_DIR"/bench/*_bench; do
+  [[ -x "$bench" ]] || continue
+  echo
+  echo "== $(basename "$bench")"
+  "$bench" || { echo "$(basename "$bench") failed (exit $?)"; status=1; }
+done
+exit $status

@@ -1,0 +1,22 @@
+#include "src/commands/network/network_monitor.h"
+
+#include <chrono>
+
+#include "src/commands/network/emit_network_status.h"
+#include "src/commands/network/probe_network.h"
+
+namespace velmorika {
+
+asio::awaitable<void> network_monitor(fw::AppHandle app) {
+  for (;;) {
+    AppConfig& config = app->state<AppConfig>();
+    const NetworkStatus status = probe_network(config);
+    emit_network_status(*app, config, status, StatusPush::kIfChanged);
+    const std::uint64_t interval = app->state<AppConfig>().network_poll_interval_secs();
+    co_await fw::Runtime::sleep(std::chrono::seconds(interval));
+  }
+}
+
+void start_network_monitor(const fw::AppHandle& app) { app->runtime().spawn(network_monitor(app)); }
+
+}  // namespace velmorika

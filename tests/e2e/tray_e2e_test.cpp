@@ -1,0 +1,282 @@
+// The real shell under a private X display with openbox and an XEmbed tray
+// host, driven with xdotool like a user with a mouse.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/paths.h"
+#include "tests/support/virtual_desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::eventually;
+using test_support::VirtualDesktop;
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The process (other than `except`) whose command line holds `marker`.
+std::optional<pid_t> process_with_argument(const std::string& marker, pid_t except) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const auto name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), {});
+    pid_t pid = std::stoi(name);
+    if (pid != except && cmdline.find(std::string(1, '\0') + marker) != std::string::npos)
+      return pid;
+  }
+  return std::nullopt;
+}
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// One text band of the menu picture: its rows and its darkest pixel.
+struct Band {
+  int top = 0, bottom = 0;
+  int darkest = 255;
+};
+
+class TrayE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop_ = VirtualDesktop::start(VirtualDesktop::Tray::trayer);
+    ASSERT_TRUE(desktop_) << "no virtual desktop";
+    char dir_template[] = "/tmp/tray-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    dir_ = dir_template;
+    marker_ = "--tray-e2e-" + std::to_string(std::random_device{}());
+    auto env = desktop_->env();
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+      env[var] = (dir_ / "xdg").string();
+    env["NO_AT_BRIDGE"] = "1";
+    env["VELMORIKA_POS_URL"] = "http://127.0.0.1:9";
+    shell_ = test_support::start_process({test_support::shell_executable().string(), marker_}, env,
+                                         (dir_ / "shell.log").string());
+    ASSERT_GT(shell_, 0);
+    ASSERT_TRUE(eventually([&] { return icon_window() && main_window(); }))
+        << "the tray icon or the main window did not appear";
+  }
+
+  void TearDown() override {
+    for (pid_t pid : {shell_, restarted_}) {
+      if (pid <= 0 || kill(pid, 0) != 0) continue;
+      kill(pid, SIGKILL);
+      if (pid == shell_) waitpid(pid, nullptr, 0);
+    }
+    desktop_.reset();
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::string x(const std::vector<std::string>& argv) { return desktop_->run(argv); }
+
+  Geometry geometry(const std::string& window) {
+    Geometry g;
+    for (const auto& line : words(x({"xdotool", "getwindowgeometry", "--shell", window}))) {
+      auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      auto key = line.substr(0, eq);
+      int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") g.x = value;
+      if (key == "Y") g.y = value;
+      if (key == "WIDTH") g.width = value;
+      if (key == "HEIGHT") g.height = value;
+    }
+    return g;
+  }
+
+  std::vector<std::string> visible_windows() {
+    return words(x({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(shell_)}));
+  }
+
+  std::optional<std::string> main_window() {
+    for (const auto& w : visible_windows())
+      if (x({"xdotool", "getwindowname", w}) == "Velmorika POS\n") return w;
+    return std::nullopt;
+  }
+
+  // The icon is the shell's small window embedded in the tray host's panel.
+  std::optional<std::string> icon_window() {
+    auto panel = words(x({"xdotool", "search", "--name", "^panel$"}));
+    if (panel.empty()) return std::nullopt;
+    const auto tree = x({"xwininfo", "-tree", "-id", panel[0]});
+    for (const auto& w : words(x({"xdotool", "search", "--pid", std::to_string(shell_)}))) {
+      std::ostringstream hex;
+      hex << "0x" << std::hex << std::stoul(w);
+      if (tree.find(hex.str() + " ") != std::string::npos) return w;
+    }
+    return std::nullopt;
+  }
+
+  // A popup menu: a mapped window of the shell, taller than the icon's
+  // tooltip, that is not the main window.
+  std::optional<std::string> menu_window() {
+    auto main = main_window();
+    for (const auto& w : visible_windows()) {
+      if (w == main) continue;
+      auto g = geometry(w);
+      if (g.width > 40 && g.height > 80) return w;
+    }
+    return std::nullopt;
+  }
+
+  void click_icon(const std::string& button, int repeat = 1) {
+    auto icon = icon_window();
+    ASSERT_TRUE(icon);
+    x({"xdotool", "mousemove", "--window", *icon, "8", "8", "click", "--repeat",
+       std::to_string(repeat), "--delay", "60", button});
+  }
+
+  // Opens the menu and finds its text bands, top to bottom (five once it
+  // has drawn).
+  std::vector<Band> open_menu(std::string& menu) {
+    click_icon("3");
+    std::optional<std::string> found;
+    EXPECT_TRUE(eventually([&] { return bool(found = menu_window()); })) << "no menu";
+    if (!found) return {};
+    menu = *found;
+    std::vector<Band> bands;
+    eventually([&] { return (bands = menu_bands(menu)).size() == 5; }, 5s);
+    return bands;
+  }
+
+  std::vector<Band> menu_bands(const std::string& menu) {
+    const auto picture = (dir_ / "menu.png").string();
+    const auto raw = (dir_ / "menu.gray").string();
+    x({"import", "-window", menu, picture});
+    x({"convert", picture, "-colorspace", "gray", "-depth", "8", "gray:" + raw});
+    const auto g = geometry(menu);
+    std::ifstream in(raw, std::ios::binary);
+    std::string pixels((std::istreambuf_iterator<char>(in)), {});
+    std::vector<Band> bands;
+    if (pixels.size() != size_t(g.width) * size_t(g.height)) return bands;
+    bool in_band = false;
+    // A margin keeps the menu's frame out of the picture.
+    for (int row = 4; row + 4 < g.height; ++row) {
+      int darkest = 255;
+      for (int col = 4; col + 4 < g.width; ++col)
+        darkest = std::min(darkest, int(uint8_t(pixels[size_t(row * g.width + col)])));
+      const bool text = darkest < 200;
+      if (text && !in_band) bands.push_back({row, row, 255});
+      if (text) {
+        bands.back().bottom = row;
+        bands.back().darkest = std::min(bands.back().darkest, darkest);
+      }
+      in_band = text;
+    }
+    return bands;
+  }
+
+  void click_menu(const std::string& menu, const Band& band) {
+    const int y = (band.top + band.bottom) / 2;
+    x({"xdotool", "mousemove", "--window", menu, std::to_string(geometry(menu).width / 2),
+       std::to_string(y), "click", "1"});
+  }
+
+  bool iconified(const std::string& window) {
+    return x({"xprop", "-id", window, "WM_STATE"}).find("Iconic") != std::string::npos;
+  }
+  bool viewable(const std::string& window) {
+    return x({"xwininfo", "-id", window}).find("IsViewable") != std::string::npos;
+  }
+
+  std::unique_ptr<VirtualDesktop> desktop_;
+  std::filesystem::path dir_;
+  std::string marker_;
+  pid_t shell_ = -1;
+  pid_t restarted_ = -1;
+};
+
+TEST_F(TrayE2E, RightClickOpensFiveItemsWithRestartAndUpdateGreyedAndInert) {
+  // A single left click opens nothing.
+  click_icon("1");
+  std::this_thread::sleep_for(700ms);
+  EXPECT_FALSE(menu_window());
+
+  std::string menu;
+  auto bands = open_menu(menu);
+  ASSERT_EQ(bands.size(), 5u) << "menu text bands";
+  for (size_t i = 0; i < bands.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 2)
+      EXPECT_GT(bands[i].darkest, 100) << "Restart & Update should be greyed";
+    else
+      EXPECT_LT(bands[i].darkest, 100) << "item should be enabled";
+  }
+  click_menu(menu, bands[2]);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(kill(shell_, 0), 0) << "the shell ended";
+  EXPECT_FALSE(process_with_argument(marker_, shell_));
+
+  // "Quit" ends the process with 0, and the icon leaves the tray.
+  x({"xdotool", "key", "Escape"});
+  bands = open_menu(menu);
+  ASSERT_EQ(bands.size(), 5u);
+  click_menu(menu, bands[4]);
+  EXPECT_EQ(test_support::wait_for_exit(shell_, 15s), std::optional<int>(0));
+  shell_ = -1;
+  auto panel = words(x({"xdotool", "search", "--name", "^panel$"}));
+  ASSERT_FALSE(panel.empty());
+  EXPECT_TRUE(eventually([&] {
+    return x({"xwininfo", "-children", "-id", panel[0]}).find("velmorika") == std::string::npos;
+  }));
+}
+
+TEST_F(TrayE2E, DoubleClickRestoresAMinimisedWindow) {
+  auto main = *main_window();
+  x({"xdotool", "windowminimize", main});
+  ASSERT_TRUE(eventually([&] { return iconified(main); }));
+  click_icon("1");
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(iconified(main)) << "a single click restored the window";
+  click_icon("1", 2);
+  EXPECT_TRUE(eventually([&] { return !iconified(main) && viewable(main); }));
+}
+
+TEST_F(TrayE2E, OpenRestoresAMinimisedWindow) {
+  auto main = *main_window();
+  x({"xdotool", "windowminimize", main});
+  ASSERT_TRUE(eventually([&] { return iconified(main); }));
+  std::string menu;
+  auto bands = open_menu(menu);
+  ASSERT_EQ(bands.size(), 5u);
+  click_menu(menu, bands[0]);
+  EXPECT_TRUE(eventually([&] { return !iconified(main) && viewable(main); }));
+}
+
+TEST_F(TrayE2E, RestartStartsTheSameExecutableWithTheSameArguments) {
+  std::string menu;
+  auto bands = open_menu(menu);
+  ASSERT_EQ(bands.size(), 5u);
+  click_menu(menu, bands[3]);
+  EXPECT_EQ(test_support::wait_for_exit(shell_, 15s), std::optional<int>(0));
+  const pid_t old = shell_;
+  shell_ = -1;
+  std::optional<pid_t> started;
+  ASSERT_TRUE(eventually([&] { return bool(started = process_with_argument(marker_, old)); }));
+  restarted_ = *started;
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(restarted_) + "/exe", ec),
+            std::filesystem::canonical(test_support::shell_executable()));
+  // The new process comes up with its own tray icon.
+  shell_ = restarted_;
+  EXPECT_TRUE(eventually([&] { return bool(icon_window()); }));
+  shell_ = -1;
+}
+
+}  // namespace

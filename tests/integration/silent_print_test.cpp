@@ -1,0 +1,224 @@
+// Silent printing with the real engine: WebKitGTK on a private Xvfb display
+// prints through GTK's CUPS backend to a private CUPS daemon whose queue
+// sends each job to a fake network printer, so the test reads the document
+// that arrived (a PDF: page size with pdfinfo, text with pdftotext).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "framework/builder.h"
+#include "framework/spooler/cups_spooler.h"
+#include "src/commands/print/print_commands.h"
+#include "src/commands/print/print_html.h"
+#include "tests/support/cups_daemon.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/private_xvfb.h"
+
+namespace velmorika {
+namespace {
+
+using test_support::CupsDaemon;
+using test_support::FakePrinter;
+
+std::string run_tool(const std::string& command) {
+  std::string out;
+  std::array<char, 4096> buffer;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+  pclose(pipe);
+  return out;
+}
+
+struct PageSize {
+  double width = 0, height = 0;  // points
+};
+
+class SilentPrintTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new test_support::PrivateXvfb();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    cups_ = new CupsDaemon();
+    cups_->use_in_this_process();
+    printer_ = new FakePrinter();
+    cups_->add_queue("Labels", printer_->device_uri());
+    cups_->set_default("Labels");
+    auto built = fw::Builder().build(fw::Context{});
+    if (!built) throw std::runtime_error(built.error());
+    app_ = new fw::AppHandle(*built);
+    use_print_worker_host(
+        *app_, make_gtk_print_worker_host(std::make_shared<fw::CupsSpooler>(cups_->server())));
+  }
+  static void TearDownTestSuite() {
+    delete printer_;
+    delete cups_;
+    // The app and the display stay until the process ends: GTK cannot be
+    // shut down and started again.
+  }
+
+  const fw::AppHandle& app() { return *app_; }
+
+  // The next document the printer receives, saved as a PDF file.
+  std::filesystem::path next_document(std::size_t already) {
+    auto docs = printer_->wait_for_documents(already + 1);
+    if (docs.size() <= already) {
+      ADD_FAILURE() << "no document arrived";
+      return {};
+    }
+    EXPECT_TRUE(docs[already].starts_with("%PDF")) << docs[already].substr(0, 40);
+    auto path = cups_->folder() / ("document-" + std::to_string(already) + ".pdf");
+    std::ofstream(path, std::ios::binary) << docs[already];
+    return path;
+  }
+
+  static PageSize page_size(const std::filesystem::path& pdf) {
+    const std::string info = run_tool("pdfinfo '" + pdf.string() + "'");
+    std::smatch match;
+    PageSize size;
+    if (std::regex_search(info, match, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")))
+      size = {std::stod(match[1]), std::stod(match[2])};
+    return size;
+  }
+
+  // The document's text with every run of white space made one blank.
+  static std::string text(const std::filesystem::path& pdf) {
+    const std::string raw = run_tool("pdftotext '" + pdf.string() + "' -");
+    return std::regex_replace(raw, std::regex(R"(\s+)"), " ");
+  }
+
+  // The left edge of the first word on the page, in points.
+  static double first_word_left(const std::filesystem::path& pdf) {
+    const std::string boxes = run_tool("pdftotext -bbox '" + pdf.string() + "' -");
+    std::smatch match;
+    if (!std::regex_search(boxes, match, std::regex(R"(<word xMin="([0-9.]+)\")"))) return -1;
+    return std::stod(match[1]);
+  }
+
+  std::size_t documents_so_far() { return printer_->documents().size(); }
+
+  static inline test_support::PrivateXvfb* xvfb_ = nullptr;
+  static inline CupsDaemon* cups_ = nullptr;
+  static inline FakePrinter* printer_ = nullptr;
+  static inline fw::AppHandle* app_ = nullptr;
+};
+
+constexpr double kPointsPerInch = 72.0;
+
+TEST_F(SilentPrintTest, ALabelReachesTheDefaultQueueOnItsPageSize) {
+  const auto before = documents_so_far();
+  const auto label = "print_worker_" + std::to_string(PRINT_WORKER_COUNTER.load());
+  // The document's own print call must not get in the way.
+  const auto result = print_label(
+      app(),
+      "<html><body><p>Label 4711 Sourdough</p><script>window.print();</script></body></html>",
+      std::nullopt, std::nullopt, std::nullopt);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->to_wire(), R"({"ok":true,"printer":"Labels","error":null})");
+
+  const auto pdf = next_document(before);
+  const PageSize size = page_size(pdf);
+  EXPECT_NEAR(size.width, 2.244 * kPointsPerInch, 1.0);
+  EXPECT_NEAR(size.height, 1.26 * kPointsPerInch, 1.0);
+  EXPECT_NE(text(pdf).find("Label 4711 Sourdough"), std::string::npos) << text(pdf);
+
+  // The print worker goes away once GTK has handled the close.
+  for (int i = 0; i < 200 && app()->get_window(label); ++i)
+    g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(app()->get_window(label), nullptr);
+  // Exactly one document: the page's window.print() printed nothing.
+  EXPECT_EQ(documents_so_far(), before + 1);
+}
+
+TEST_F(SilentPrintTest, AnInvoiceGoesToTheNamedQueueWithItsMargin) {
+  const std::string html = "<html><body style='margin:0'><p>INVOICE 2026-0042</p></body></html>";
+  const auto before = documents_so_far();
+  const auto without = print_invoice(app(), html, "Labels", std::nullopt, std::nullopt, 0.0);
+  ASSERT_TRUE(without) << without.error();
+  const auto with = print_invoice(app(), html, "Labels", std::nullopt, std::nullopt, 1.0);
+  ASSERT_TRUE(with) << with.error();
+  EXPECT_EQ(with->to_wire(), R"({"ok":true,"printer":"Labels","error":null})");
+
+  const auto flush = next_document(before);
+  const auto inset = next_document(before + 1);
+  for (const auto& pdf : {flush, inset}) {
+    const PageSize size = page_size(pdf);
+    EXPECT_NEAR(size.width, 3.15 * kPointsPerInch, 1.0);
+    EXPECT_NEAR(size.height, 11.0 * kPointsPerInch, 1.0);
+    EXPECT_NE(text(pdf).find("INVOICE 2026-0042"), std::string::npos) << text(pdf);
+  }
+  // A one-inch margin moves the text one inch to the right.
+  EXPECT_NEAR(first_word_left(inset) - first_word_left(flush), kPointsPerInch, 2.0);
+}
+
+TEST_F(SilentPrintTest, AnUnknownPrinterFailsAndPrintsNothing) {
+  const auto before = documents_so_far();
+  const auto result =
+      print_label(app(), "<p>lost</p>", "No Such Printer", std::nullopt, std::nullopt);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "WebView2 print failed (hr=Ok(()), status=COREWEBVIEW2_PRINT_STATUS(1))");
+  EXPECT_TRUE(printer_->wait_for_documents(before + 1, std::chrono::seconds(2)).size() == before);
+}
+
+TEST_F(SilentPrintTest, GtksFilePrinterIsNoPrinter) {
+  // GTK's file printer writes into the working folder; make that a private one.
+  const auto work = cups_->folder() / "work";
+  std::filesystem::create_directories(work);
+  std::filesystem::current_path(work);
+  const auto result = print_label(app(), "<p>to a file?</p>", "Print to File", {}, {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "WebView2 print failed (hr=Ok(()), status=COREWEBVIEW2_PRINT_STATUS(1))");
+  // Neither there nor in HOME (the daemon's private folder here).
+  for (const auto& folder : {work, cups_->folder() / "home"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
+}
+
+TEST_F(SilentPrintTest, TheEventLoopKeepsServingWhileAPrintWaits) {
+  int ticks = 0;
+  bool idle_ran = false;
+  const guint timer = g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        ++*static_cast<int*>(data);
+        return G_SOURCE_CONTINUE;
+      },
+      &ticks);
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &idle_ran);
+  const auto result = print_label(app(), "<p>busy</p>", std::nullopt, std::nullopt, std::nullopt);
+  g_source_remove(timer);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(idle_ran);
+  EXPECT_GE(ticks, 10);  // the settle pause alone is 600 ms
+}
+
+TEST_F(SilentPrintTest, ACallFromAWorkerThreadRunsOnTheEventLoop) {
+  const auto before = documents_so_far();
+  std::atomic<bool> done = false;
+  fw::Result<PrintResult> result = fw::error("not run");
+  std::thread worker([&] {
+    result = print_label(app(), "<p>from a worker</p>", "Labels", std::nullopt, std::nullopt);
+    done = true;
+    g_main_context_wakeup(nullptr);
+  });
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  worker.join();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_NE(text(next_document(before)).find("from a worker"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmorika

@@ -1,0 +1,80 @@
+// The GTK window's state answers follow the window manager: a real window on
+// a private display with openbox.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "framework/gtk/webview_window.h"
+#include "src/lib/window_commands.h"
+#include "tests/support/virtual_desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::VirtualDesktop;
+
+// Runs the main loop until the condition holds or the time is up.
+bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(10000);
+  }
+  return true;
+}
+
+TEST(GtkWindowState, FullscreenMaximiseAndMinimiseFollowTheWindowManager) {
+  auto desktop = VirtualDesktop::start(VirtualDesktop::Tray::none, 1600, 1000);
+  ASSERT_TRUE(desktop);
+  setenv("DISPLAY", desktop->display().c_str(), 1);
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+
+  fw::WindowConfig config;
+  config.label = "main";
+  config.width = 800;
+  config.height = 600;
+  config.decorations = false;
+  fw::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  auto window =
+      fw::GtkWebviewWindow::create(config, webkit_web_context_get_default(), content.get());
+  std::vector<fw::WindowEvent> events;
+  window->on_event([&](const fw::WindowEvent& event) { events.push_back(event); });
+  auto& w = *window;
+  ASSERT_TRUE(pump_until([&] { return w.is_visible().value_or(false); }));
+  ASSERT_TRUE(pump_until([&] { return !events.empty(); }));  // first size
+
+  // Fullscreen through the toggle command: the answer changes only when the
+  // window manager has done it, and the window then covers the screen.
+  EXPECT_EQ(velmorika::toggle_fullscreen_window(w), fw::Result<nlohmann::ordered_json>(true));
+  EXPECT_TRUE(pump_until([&] { return w.is_fullscreen().value_or(false); }));
+  EXPECT_TRUE(pump_until([&] {
+    for (const auto& e : events)
+      if (e.kind == fw::WindowEventKind::resized && e.width == 1600 && e.height == 1000)
+        return true;
+    return false;
+  })) << "no resize to the screen's size; last: "
+      << events.back().width << "x" << events.back().height;
+  EXPECT_EQ(velmorika::toggle_fullscreen_window(w), fw::Result<nlohmann::ordered_json>(false));
+  EXPECT_TRUE(pump_until([&] { return !w.is_fullscreen().value_or(true); }));
+
+  ASSERT_TRUE(velmorika::toggle_maximize_window(w));
+  EXPECT_TRUE(pump_until([&] { return w.is_maximized().value_or(false); }));
+  EXPECT_EQ(velmorika::is_maximized_window(w), fw::Result<nlohmann::ordered_json>(true));
+  ASSERT_TRUE(velmorika::toggle_maximize_window(w));
+  EXPECT_TRUE(pump_until([&] { return !w.is_maximized().value_or(true); }));
+
+  ASSERT_TRUE(velmorika::minimize_window(w));
+  EXPECT_TRUE(pump_until([&] { return w.is_minimized().value_or(false); }));
+  ASSERT_TRUE(w.show());
+  ASSERT_TRUE(w.unminimize());
+  ASSERT_TRUE(w.set_focus());
+  EXPECT_TRUE(pump_until([&] { return !w.is_minimized().value_or(true); }));
+
+  // Closing destroys the window; its answers then fail instead of lying.
+  ASSERT_TRUE(velmorika::close_window(w));
+  EXPECT_TRUE(pump_until([&] { return window->destroyed(); }));
+  EXPECT_FALSE(velmorika::is_fullscreen_window(w));
+}
+
+}  // namespace
