@@ -24,8 +24,25 @@ class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)),
-        context_(GObjectPtr<JSCContext>::ref(context)) {}
-  ~PendingReply() { webkit_script_message_reply_unref(reply_); }
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  // The engine's objects are let go on the main thread, wherever the last
+  // owner of the call (a worker task, for one) ends.
+  ~PendingReply() {
+    struct Held {
+      WebKitScriptMessageReply* reply;
+      JSCContext* context;
+    };
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+          auto* held = static_cast<Held*>(data);
+          webkit_script_message_reply_unref(held->reply);
+          g_object_unref(held->context);
+          delete held;
+          return G_SOURCE_REMOVE;
+        },
+        new Held{reply_, context_});
+  }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
@@ -34,13 +51,13 @@ class PendingReply {
     Json reply = result ? Json{{"ok", true}, {"value", *result}}
                         : Json{{"ok", false}, {"error", result.error()}};
     const std::string text = reply.dump(-1, ' ', false, Json::error_handler_t::replace);
-    GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context_, text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
 
  private:
   WebKitScriptMessageReply* reply_;
-  GObjectPtr<JSCContext> context_;
+  JSCContext* context_;
 };
 
 Responder make_responder(const AppHandle& app, std::shared_ptr<PendingReply> pending) {

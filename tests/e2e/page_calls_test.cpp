@@ -85,6 +85,8 @@ TEST_F(PageCalls, FromThePosPageToAnotherOriginAndBack) {
   EXPECT_EQ(calls["frameworkIsMaximized"], calls["isMaximized"]);
   EXPECT_EQ(calls["shellOpenFile"]["ok"], false);
   EXPECT_EQ(calls["title"], resolved("Velmorika POS"));
+  // An asynchronous command replies from its worker task.
+  EXPECT_EQ(calls["updateState"]["ok"], true) << calls["updateState"];
   EXPECT_GT(calls["innerSize"]["value"]["width"].get<int>(), 0);
   ASSERT_EQ(calls["monitors"]["value"].size(), 1u);
   EXPECT_EQ(calls["monitors"]["value"][0]["size"], json::parse(R"({"width":1280,"height":800})"));
