@@ -5,13 +5,14 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "config/app_context.h"
 #include "framework/builder.h"
 #include "src/lib/invoke_handler.h"
 #include "tests/support/fixture_pos_server.h"
-#include "tests/support/shell_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/webview_eval.h"
 
@@ -58,11 +59,11 @@ void print(const char* what, const std::string& json_text) {
 }  // namespace
 
 int main() {
-  test_support::VirtualDisplay display;
-  test_support::TempDir dirs;
-  setenv("DISPLAY", display.display().c_str(), 1);
-  setenv("XDG_DATA_HOME", (dirs.path() / "data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (dirs.path() / "cache").c_str(), 1);
+  auto display = std::make_unique<test_support::VirtualDisplay>();
+  auto dirs = std::make_unique<test_support::TempDir>();
+  setenv("DISPLAY", display->display().c_str(), 1);
+  setenv("XDG_DATA_HOME", (dirs->path() / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (dirs->path() / "cache").c_str(), 1);
   auto reports = std::make_shared<test_support::ReportBook>();
   test_support::FixturePosServer server(reports);
 
@@ -104,5 +105,8 @@ int main() {
             timing_script("window.__SHELL__.core.invoke('plugin:window|is_maximized')"),
             std::chrono::seconds(120)));
   std::fflush(stdout);
+  // The engine is not torn down: end here, after the display's processes.
+  dirs.reset();
+  display.reset();
   _exit(0);
 }
