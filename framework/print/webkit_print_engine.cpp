@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/gobject_ptr.h"
 #include "framework/gtk/webview_window.h"
@@ -162,6 +163,37 @@ bool is_virtual_printer(const std::optional<std::string>& name) {
   return search.is_virtual;
 }
 
+// A document still loading prints as it stands, which is a blank page
+// while its first bytes are on the way (a busy machine is slow to start the
+// web process). The print starts once the load has finished; the job's own
+// deadline bounds the wait. Destroying the view drops the pending print.
+struct PendingPrint {
+  PrintWatch* watch;  // owned until the print starts
+
+  static void start_when_loaded(WebKitWebView* view, PrintWatch* watch) {
+    if (!webkit_web_view_is_loading(view)) {
+      webkit_print_operation_print(watch->operation.get());
+      return;
+    }
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed),
+                          new PendingPrint{watch}, &PendingPrint::drop, GConnectFlags(0));
+  }
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto* pending = static_cast<PendingPrint*>(data);
+    PrintWatch* watch = std::exchange(pending->watch, nullptr);
+    g_signal_handlers_disconnect_by_data(view, data);  // frees `pending`
+    webkit_print_operation_print(watch->operation.get());
+  }
+
+  static void drop(gpointer data, GClosure*) {
+    auto* pending = static_cast<PendingPrint*>(data);
+    delete pending->watch;
+    delete pending;
+  }
+};
+
 class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
  public:
   explicit WebKitCoreWebView(GObjectPtr<WebKitWebView> view) : view_(std::move(view)) {}
@@ -189,8 +221,8 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     webkit_print_operation_set_page_setup(operation, setup.get());
     g_signal_connect(operation, "failed", G_CALLBACK(PrintWatch::on_failed), watch);
     g_signal_connect(operation, "finished", G_CALLBACK(PrintWatch::on_finished), watch);
-    // Never shows a dialog; an unknown printer fails here already.
-    webkit_print_operation_print(operation);
+    // Never shows a dialog; an unknown printer fails when it starts.
+    PendingPrint::start_when_loaded(view_.get(), watch);
     return {};
   }
 

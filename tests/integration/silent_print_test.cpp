@@ -17,6 +17,7 @@
 #include "src/commands/print/print_html.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/http_server.h"
 #include "tests/support/private_xvfb.h"
 
 namespace velmorika {
@@ -155,6 +156,24 @@ TEST_F(SilentPrintTest, AnInvoiceGoesToTheNamedQueueWithItsMargin) {
   }
   // A one-inch margin moves the text one inch to the right.
   EXPECT_NEAR(first_word_left(inset) - first_word_left(flush), kPointsPerInch, 2.0);
+}
+
+TEST_F(SilentPrintTest, ADocumentStillLoadingPrintsOnceItHasLoaded) {
+  // The script blocks the parser for far longer than the job's settle pause:
+  // printed at once, the page would lack the text after it.
+  test_support::HttpServer slow_script([](const test_support::ServerRequest&) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return test_support::ServerResponse::text("document.title = 'loaded';");
+  });
+  const auto before = documents_so_far();
+  const auto result = print_label(app(),
+                                  "<p>BEFORE</p><script src='" + slow_script.url("/late.js") +
+                                      "'></script><p>AFTER THE SLOW SCRIPT</p>",
+                                  "Labels", std::nullopt, std::nullopt);
+  ASSERT_TRUE(result) << result.error();
+  const auto printed = text(next_document(before));
+  EXPECT_NE(printed.find("BEFORE"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("AFTER THE SLOW SCRIPT"), std::string::npos) << printed;
 }
 
 TEST_F(SilentPrintTest, AnUnknownPrinterFailsAndPrintsNothing) {
