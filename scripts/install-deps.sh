@@ -2,6 +2,7 @@
 # Installs every Debian package the shell, its tests and its benchmarks need.
 # Idempotent; run as root. Skips apt entirely when everything is already there.
 set -euo pipefail
+source "$(dirname "$0")/lib/install-packages.sh"
 
 PACKAGES=(
   # build
@@ -10,7 +11,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libcups2-dev
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libsodium-dev
   libbrotli-dev brotli libzip-dev libasio-dev libgtest-dev libgmock-dev
-  libbenchmark-dev ca-certificates
+  libbenchmark-dev ca-certificates libxcb1-dev
   # run time: display, window manager, tray host, D-Bus, printing
   xvfb xauth openbox trayer xdotool x11-utils wmctrl dbus dbus-x11
   cups-daemon cups-client cups-filters cups
@@ -18,19 +19,4 @@ PACKAGES=(
   python3 minisign poppler-utils imagemagick zip unzip procps psmisc
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "missing packages: ${missing[*]}; run this script as root" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+install_packages "${PACKAGES[@]}"
