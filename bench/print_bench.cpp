@@ -15,7 +15,7 @@
 #include "src/commands/print/print_worker_host.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/fake_printer.h"
-#include "tests/support/private_xvfb.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ void print_row(const char* what, std::vector<double> samples) {
 }  // namespace
 
 int main() {
-  test_support::PrivateXvfb xvfb;
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
+  // A hidden print view needs no window manager.
+  test_support::VirtualDisplay display({.window_manager = false, .session_bus = false});
+  display.use_in_this_process();
   test_support::CupsDaemon cups;
   cups.use_in_this_process();
   test_support::FakePrinter printer;

@@ -25,8 +25,7 @@ class SetupStep : public testing::Test {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     display_ = new test_support::VirtualDisplay();
     dirs_ = new test_support::TempDir();
-    setenv("DISPLAY", display_->display().c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", display_->bus_address().c_str(), 1);
+    display_->use_in_this_process();
     setenv("XDG_DATA_HOME", (dirs_->path() / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (dirs_->path() / "cache").c_str(), 1);
   }

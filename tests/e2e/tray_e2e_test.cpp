@@ -11,14 +11,18 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/paths.h"
-#include "tests/support/virtual_desktop.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::ChildProcess;
 using test_support::eventually;
-using test_support::VirtualDesktop;
+using test_support::VirtualDisplay;
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -54,36 +58,32 @@ struct Band {
 class TrayE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    desktop_ = VirtualDesktop::start(VirtualDesktop::Tray::trayer);
-    ASSERT_TRUE(desktop_) << "no virtual desktop";
-    char dir_template[] = "/tmp/tray-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
+    // The screen the tray test was drawn for; the tray host waits at the
+    // bottom right.
+    display_ = std::make_unique<VirtualDisplay>(
+        test_support::DisplayOptions{.tray_host = true, .width = 1920, .height = 1080});
     marker_ = "--tray-e2e-" + std::to_string(std::random_device{}());
-    auto env = desktop_->env();
+    auto env = display_->with_display(test_support::current_environment());
     for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
-      env[var] = (dir_ / "xdg").string();
+      env[var] = (dir_.path() / "xdg").string();
     env["NO_AT_BRIDGE"] = "1";
     env["VELMORIKA_POS_URL"] = "http://127.0.0.1:9";
-    shell_ = test_support::start_process({test_support::shell_executable().string(), marker_}, env,
-                                         (dir_ / "shell.log").string());
-    ASSERT_GT(shell_, 0);
+    shell_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{test_support::shell_executable().string(), marker_}, env, "",
+        dir_.path() / "shell.log");
+    shell_pid_ = shell_->pid();
     ASSERT_TRUE(eventually([&] { return icon_window() && main_window(); }))
         << "the tray icon or the main window did not appear";
   }
 
   void TearDown() override {
-    for (pid_t pid : {shell_, restarted_}) {
-      if (pid <= 0 || kill(pid, 0) != 0) continue;
-      kill(pid, SIGKILL);
-      if (pid == shell_) waitpid(pid, nullptr, 0);
-    }
-    desktop_.reset();
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    // A restarted shell is no child of ours: ended by its pid.
+    if (restarted_ > 0 && kill(restarted_, 0) == 0) kill(restarted_, SIGKILL);
+    shell_.reset();
+    display_.reset();
   }
 
-  std::string x(const std::vector<std::string>& argv) { return desktop_->run(argv); }
+  std::string x(const std::vector<std::string>& argv) { return display_->run(argv).value_or(""); }
 
   Geometry geometry(const std::string& window) {
     Geometry g;
@@ -101,7 +101,7 @@ class TrayE2E : public ::testing::Test {
   }
 
   std::vector<std::string> visible_windows() {
-    return words(x({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(shell_)}));
+    return words(x({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(shell_pid_)}));
   }
 
   std::optional<std::string> main_window() {
@@ -115,7 +115,7 @@ class TrayE2E : public ::testing::Test {
     auto panel = words(x({"xdotool", "search", "--name", "^panel$"}));
     if (panel.empty()) return std::nullopt;
     const auto tree = x({"xwininfo", "-tree", "-id", panel[0]});
-    for (const auto& w : words(x({"xdotool", "search", "--pid", std::to_string(shell_)}))) {
+    for (const auto& w : words(x({"xdotool", "search", "--pid", std::to_string(shell_pid_)}))) {
       std::ostringstream hex;
       hex << "0x" << std::hex << std::stoul(w);
       if (tree.find(hex.str() + " ") != std::string::npos) return w;
@@ -151,13 +151,13 @@ class TrayE2E : public ::testing::Test {
     if (!found) return {};
     menu = *found;
     std::vector<Band> bands;
-    eventually([&] { return (bands = menu_bands(menu)).size() == 5; }, 5s);
+    eventually([&] { return (bands = menu_bands(menu)).size() == 5; });
     return bands;
   }
 
   std::vector<Band> menu_bands(const std::string& menu) {
-    const auto picture = (dir_ / "menu.png").string();
-    const auto raw = (dir_ / "menu.gray").string();
+    const auto picture = (dir_.path() / "menu.png").string();
+    const auto raw = (dir_.path() / "menu.gray").string();
     x({"import", "-window", menu, picture});
     x({"convert", picture, "-colorspace", "gray", "-depth", "8", "gray:" + raw});
     const auto g = geometry(menu);
@@ -195,10 +195,12 @@ class TrayE2E : public ::testing::Test {
     return x({"xwininfo", "-id", window}).find("IsViewable") != std::string::npos;
   }
 
-  std::unique_ptr<VirtualDesktop> desktop_;
-  std::filesystem::path dir_;
+  test_support::TempDir dir_;
+  std::unique_ptr<VirtualDisplay> display_;
   std::string marker_;
-  pid_t shell_ = -1;
+  std::unique_ptr<ChildProcess> shell_;
+  // The shell the questions are about: the first one, or the restarted one.
+  pid_t shell_pid_ = -1;
   pid_t restarted_ = -1;
 };
 
@@ -220,16 +222,15 @@ TEST_F(TrayE2E, RightClickOpensFiveItemsWithRestartAndUpdateGreyedAndInert) {
   }
   click_menu(menu, bands[2]);
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(kill(shell_, 0), 0) << "the shell ended";
-  EXPECT_FALSE(process_with_argument(marker_, shell_));
+  EXPECT_TRUE(shell_->running()) << "the shell ended";
+  EXPECT_FALSE(process_with_argument(marker_, shell_pid_));
 
   // "Quit" ends the process with 0, and the icon leaves the tray.
   x({"xdotool", "key", "Escape"});
   bands = open_menu(menu);
   ASSERT_EQ(bands.size(), 5u);
   click_menu(menu, bands[4]);
-  EXPECT_EQ(test_support::wait_for_exit(shell_, 15s), std::optional<int>(0));
-  shell_ = -1;
+  EXPECT_EQ(shell_->wait_for_exit(test_support::kEventuallyTimeout), std::optional<int>(0));
   auto panel = words(x({"xdotool", "search", "--name", "^panel$"}));
   ASSERT_FALSE(panel.empty());
   EXPECT_TRUE(eventually([&] {
@@ -264,9 +265,8 @@ TEST_F(TrayE2E, RestartStartsTheSameExecutableWithTheSameArguments) {
   auto bands = open_menu(menu);
   ASSERT_EQ(bands.size(), 5u);
   click_menu(menu, bands[3]);
-  EXPECT_EQ(test_support::wait_for_exit(shell_, 15s), std::optional<int>(0));
-  const pid_t old = shell_;
-  shell_ = -1;
+  EXPECT_EQ(shell_->wait_for_exit(test_support::kEventuallyTimeout), std::optional<int>(0));
+  const pid_t old = shell_pid_;
   std::optional<pid_t> started;
   ASSERT_TRUE(eventually([&] { return bool(started = process_with_argument(marker_, old)); }));
   restarted_ = *started;
@@ -274,9 +274,8 @@ TEST_F(TrayE2E, RestartStartsTheSameExecutableWithTheSameArguments) {
   EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(restarted_) + "/exe", ec),
             std::filesystem::canonical(test_support::shell_executable()));
   // The new process comes up with its own tray icon.
-  shell_ = restarted_;
+  shell_pid_ = restarted_;
   EXPECT_TRUE(eventually([&] { return bool(icon_window()); }));
-  shell_ = -1;
 }
 
 }  // namespace

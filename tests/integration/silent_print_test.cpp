@@ -16,9 +16,10 @@
 #include "src/commands/print/print_commands.h"
 #include "src/commands/print/print_html.h"
 #include "tests/support/cups_daemon.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/http_server.h"
-#include "tests/support/private_xvfb.h"
+#include "tests/support/virtual_display.h"
 
 namespace velmorika {
 namespace {
@@ -43,9 +44,9 @@ struct PageSize {
 class SilentPrintTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    xvfb_ = new test_support::PrivateXvfb();
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    // Hidden print views need no window manager.
+    display_ = new test_support::VirtualDisplay({.window_manager = false, .session_bus = false});
+    display_->use_in_this_process();
     cups_ = new CupsDaemon();
     cups_->use_in_this_process();
     printer_ = new FakePrinter();
@@ -68,7 +69,7 @@ class SilentPrintTest : public testing::Test {
 
   // The next document the printer receives, saved as a PDF file.
   std::filesystem::path next_document(std::size_t already) {
-    auto docs = printer_->wait_for_documents(already + 1);
+    auto docs = printer_->wait_for_documents(already + 1, test_support::kEventuallyTimeout);
     if (docs.size() <= already) {
       ADD_FAILURE() << "no document arrived";
       return {};
@@ -104,7 +105,7 @@ class SilentPrintTest : public testing::Test {
 
   std::size_t documents_so_far() { return printer_->documents().size(); }
 
-  static inline test_support::PrivateXvfb* xvfb_ = nullptr;
+  static inline test_support::VirtualDisplay* display_ = nullptr;
   static inline CupsDaemon* cups_ = nullptr;
   static inline FakePrinter* printer_ = nullptr;
   static inline fw::AppHandle* app_ = nullptr;

@@ -5,15 +5,14 @@
 
 #include "framework/gtk/webview_window.h"
 #include "src/lib/window_commands.h"
-#include "tests/support/virtual_desktop.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::VirtualDesktop;
 
 // Runs the main loop until the condition holds or the time is up.
-bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -25,9 +24,8 @@ bool pump_until(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 TEST(GtkWindowState, FullscreenMaximiseAndMinimiseFollowTheWindowManager) {
-  auto desktop = VirtualDesktop::start(VirtualDesktop::Tray::none, 1600, 1000);
-  ASSERT_TRUE(desktop);
-  setenv("DISPLAY", desktop->display().c_str(), 1);
+  test_support::VirtualDisplay display({.width = 1600, .height = 1000});
+  display.use_in_this_process();
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
 
   fw::WindowConfig config;

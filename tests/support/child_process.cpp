@@ -79,7 +79,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || o < 0 || e < 0) _exit(127);
     // A descriptor the child inherits as 3 (Xvfb's -displayfd, for one).
-    if (extra_fd >= 0 && dup2(extra_fd, 3) < 0) _exit(127);
+    // (dup2 onto itself would keep its close-on-exec flag: clear it then.)
+    if (extra_fd >= 0 && (extra_fd == 3 ? fcntl(3, F_SETFD, 0) : dup2(extra_fd, 3)) < 0) _exit(127);
     if (dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
     // Nothing else of the test leaks into it (a death test's pipe, for one).
     syscall(SYS_close_range, extra_fd >= 0 ? 4 : 3, ~0U, 0);

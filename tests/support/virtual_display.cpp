@@ -1,19 +1,34 @@
 #include "tests/support/virtual_display.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
-#include <thread>
+
+#include "tests/support/eventually.h"
+#include "tests/support/x_screen_probe.h"
 
 namespace test_support {
 namespace {
 
+using namespace std::chrono_literals;
+
+// Bounds for each part to come up. Generous: with the whole suite running in
+// parallel a start can take seconds; a part that is broken fails anyway.
+constexpr int kStartTimeoutMs = 30000;
+constexpr auto kReadyTimeout = 30s;
+constexpr auto kToolTimeout = 10s;
+
+// Both ends close on exec; the child gets the write end as fd 3 only.
 struct Pipe {
   int read_end = -1, write_end = -1;
   Pipe() {
     int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     read_end = fds[0];
     write_end = fds[1];
   }
@@ -27,11 +42,27 @@ struct Pipe {
   }
 };
 
-// Whether a window manager owns the screen yet (openbox sets this property).
-bool window_manager_ready(const Environment& env) {
-  ChildProcess probe({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env);
-  auto code = probe.wait_for_exit(std::chrono::seconds(5));
-  return code && *code == 0;
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& log) {
+  throw std::runtime_error("virtual display: " + what + "\n" + read_file(log));
+}
+
+// Waits until `ready` holds while `process` is alive; fails with its log.
+void await(const std::string& part, ChildProcess& process, const std::filesystem::path& log,
+           const std::function<bool()>& ready) {
+  bool exited = false;
+  const bool up = eventually(
+      [&] {
+        exited = !process.running();
+        return exited || ready();
+      },
+      kReadyTimeout);
+  if (exited) fail(part + " exited at start", log);
+  if (!up) fail(part + " did not come up in time", log);
 }
 
 }  // namespace
@@ -52,35 +83,10 @@ std::string read_line(int fd, int timeout_ms) {
 
 VirtualDisplay::VirtualDisplay(DisplayOptions options) {
   const Environment base = current_environment();
-  {
-    Pipe displayfd;
-    xvfb_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24",
-                                 "-nolisten", "tcp", "-noreset"},
-        base, "", "", displayfd.write_end);
-    displayfd.close_write();
-    const std::string number = read_line(displayfd.read_end, 15000);
-    if (number.empty()) throw std::runtime_error("Xvfb did not report a display");
-    display_ = ":" + number;
-  }
-  {
-    Pipe address;
-    bus_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=3"}, base,
-        "", "", address.write_end);
-    address.close_write();
-    bus_address_ = read_line(address.read_end, 10000);
-  }
-  Environment env = with_display(base);
-  window_manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, env);
-  for (int i = 0; i < 100 && !window_manager_ready(env); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (options.tray_host) {
-    tray_host_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"trayer", "--edge", "bottom", "--widthtype", "request", "--height",
-                                 "24"},
-        env);
-  }
+  start_server(base, options);
+  if (options.session_bus) start_bus(base);
+  if (options.window_manager) start_window_manager();
+  if (options.tray_host) start_tray_host();
 }
 
 VirtualDisplay::~VirtualDisplay() {
@@ -90,10 +96,76 @@ VirtualDisplay::~VirtualDisplay() {
   xvfb_.reset();
 }
 
+// Xvfb picks a free display number itself (lock files settle races with
+// every other server on the machine) and writes it once it listens.
+// -noreset: a server without clients would otherwise reset, and a client
+// connecting just then (the window manager, say) fails.
+void VirtualDisplay::start_server(const Environment& base, const DisplayOptions& options) {
+  const auto log = dir_.path() / "xvfb.log";
+  Pipe displayfd;
+  xvfb_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{
+          "Xvfb", "-displayfd", "3", "-screen", "0",
+          std::to_string(options.width) + "x" + std::to_string(options.height) + "x24", "-nolisten",
+          "tcp", "-noreset"},
+      base, "", log, displayfd.write_end);
+  displayfd.close_write();
+  const std::string number = read_line(displayfd.read_end, kStartTimeoutMs);
+  if (number.empty()) fail("Xvfb did not report a display", log);
+  display_ = ":" + number;
+}
+
+void VirtualDisplay::start_bus(const Environment& base) {
+  const auto log = dir_.path() / "bus.log";
+  Pipe address;
+  bus_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=3"}, base,
+      "", log, address.write_end);
+  address.close_write();
+  bus_address_ = read_line(address.read_end, kStartTimeoutMs);
+  if (bus_address_.empty()) fail("the session bus did not report its address", log);
+}
+
+void VirtualDisplay::start_window_manager() {
+  const auto log = dir_.path() / "openbox.log";
+  window_manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"},
+                                                   with_display(current_environment()), "", log);
+  await("openbox", *window_manager_, log, [&] { return window_manager_running(display_); });
+}
+
+void VirtualDisplay::start_tray_host() {
+  const auto log = dir_.path() / "trayer.log";
+  tray_host_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"trayer", "--edge", "bottom", "--align", "right", "--widthtype",
+                               "request", "--height", "24", "--SetDockType", "true"},
+      with_display(current_environment()), "", log);
+  await("trayer", *tray_host_, log, [&] { return tray_host_running(display_); });
+}
+
 Environment VirtualDisplay::with_display(Environment env) const {
   env["DISPLAY"] = display_;
   if (!bus_address_.empty()) env["DBUS_SESSION_BUS_ADDRESS"] = bus_address_;
   return env;
+}
+
+void VirtualDisplay::use_in_this_process() const {
+  setenv("DISPLAY", display_.c_str(), 1);
+  if (!bus_address_.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+}
+
+std::optional<std::string> VirtualDisplay::run(const std::vector<std::string>& argv) const {
+  const auto output = dir_.path() / ("tool-" + std::to_string(tool_runs_++) + ".out");
+  std::optional<int> code;
+  {
+    ChildProcess tool(argv, with_display(current_environment()), output);
+    code = tool.wait_for_exit(kToolTimeout);
+  }
+  std::string text = read_file(output);
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  if (code != 0) return std::nullopt;
+  return text;
 }
 
 }  // namespace test_support
