@@ -22,6 +22,8 @@ DrivenShell::DrivenShell() : reports_(std::make_shared<ReportBook>()) {
       DisplayOptions{.tray_host = false, .width = kScreenWidth, .height = kScreenHeight});
   shell_ = std::make_unique<ShellProcess>(*display_,
                                           ShellOptions{.pos_url = pos_->origin(), .extra_env = {}});
+  // Found while it is mapped: a minimised window is no longer "visible".
+  window_id();
 }
 
 std::unique_ptr<FixturePosServer> DrivenShell::other_origin() {

@@ -49,7 +49,7 @@ class DrivenShell {
   // The report as it stands.
   nlohmann::json seen_now(const std::string& origin = {});
 
-  // The main window's X id, waiting for it to be mapped.
+  // The main window's X id (found once, when the shell has mapped it).
   std::string window_id();
   // Output of an X tool on the display ("" when it failed).
   std::string x(const std::vector<std::string>& argv);
