@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,8 +18,16 @@ void ensure_sodium() {
   (void)ready;
 }
 
+bool is_base64_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+
 Result<std::vector<unsigned char>> decode_base64_bytes(std::string_view text) {
   ensure_sodium();
+  // libsodium's decoder takes some bytes above 0x7F for alphabet letters, so
+  // a corrupted text could decode instead of being refused.
+  if (!std::all_of(text.begin(), text.end(), is_base64_char)) return error(kInvalidEncoding);
   std::vector<unsigned char> out(text.size() / 4 * 3 + 3);
   std::size_t len = 0;
   const char* end = nullptr;
