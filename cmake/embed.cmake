@@ -1,4 +1,4 @@
-# Embeds the splash page (Brotli-compressed at build time) and the default
+# Embeds the native bridge script, the splash page (Brotli-compressed at build time) and the default
 # window icon (raw RGBA taken from the 32x32 image of icons/icon.ico).
 set(VELMORIKA_GEN_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${VELMORIKA_GEN_DIR})
@@ -30,5 +30,14 @@ function(velmorika_embedded_assets out_var)
     COMMAND velmorika_icon_rgba ${icon_ico} ${icon_cpp}
     DEPENDS ${icon_ico} velmorika_icon_rgba
     COMMENT "Extracting the default window icon")
-  set(${out_var} ${splash_cpp} ${icon_cpp} PARENT_SCOPE)
+
+  # The native bridge script, compiled in as its exact bytes.
+  set(bridge_js ${CMAKE_SOURCE_DIR}/src/lib/bridge_script.js)
+  set(bridge_cpp ${VELMORIKA_GEN_DIR}/bridge_script.cpp)
+  add_custom_command(
+    OUTPUT ${bridge_cpp}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${bridge_js} -DOUTPUT=${bridge_cpp}
+            -DSYMBOL=bridge_script_js -P ${CMAKE_SOURCE_DIR}/cmake/bin2cpp.cmake
+    DEPENDS ${bridge_js} ${CMAKE_SOURCE_DIR}/cmake/bin2cpp.cmake)
+  set(${out_var} ${splash_cpp} ${icon_cpp} ${bridge_cpp} PARENT_SCOPE)
 endfunction()

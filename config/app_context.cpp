@@ -1,6 +1,9 @@
 #include "config/app_context.h"
 
+#include "config/access_policy.h"
 #include "config/app_config.h"
+#include "framework/acl/builtin_catalogue.h"
+#include "src/lib/command_table.h"
 
 namespace velmorika::generated {
 extern const std::uint8_t splash_index_html_br[];
@@ -25,6 +28,9 @@ fw::Context build_app_context(fw::BrotliAssets::Map assets) {
   context.assets = std::make_shared<fw::BrotliAssets>(std::move(assets));
   context.default_window_icon = fw::Image{default_window_icon_rgba(), 32, 32};
   context.package_info = package_information();
+  // The own commands the policy grants are exactly the ones the table serves.
+  context.access = std::make_shared<const fw::ResolvedAccess>(
+      resolve_access_policy(fw::builtin_catalogue(), kCommandNames));
   return context;
 }
 

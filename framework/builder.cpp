@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-#include "framework/paths.h"
+#include "framework/ipc/page_bridge.h"
 #include "framework/panic.h"
+#include "framework/paths.h"
 
 namespace fw {
 namespace {
@@ -26,8 +27,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   const gsize size = asset->bytes.size();
-  GInputStream* stream = g_memory_input_stream_new_from_data(
-      g_memdup2(asset->bytes.data(), size), gssize(size), g_free);
+  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(asset->bytes.data(), size),
+                                                             gssize(size), g_free);
   webkit_uri_scheme_request_finish(request, stream, gint64(size), asset->mime_type.c_str());
   g_object_unref(stream);
 }
@@ -61,8 +62,8 @@ GObjectPtr<WebKitWebContext> make_web_context(App& app) {
   if (auto dir = app_data_dir(app.config().identifier)) data_dir = (*dir / "webview").string();
   if (auto dir = app_cache_dir(app.config().identifier)) cache_dir = (*dir / "webview").string();
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-      "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(),
-      "base-cache-directory", cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr));
+      "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(), "base-cache-directory",
+      cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(manager.get()));
   if (!data_dir.empty()) {
@@ -72,8 +73,7 @@ GObjectPtr<WebKitWebContext> make_web_context(App& app) {
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
   std::string scheme(asset_scheme);
-  webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve_asset, &app,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve_asset, &app, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   return context;
@@ -133,8 +133,11 @@ std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
   auto& platform = app->state<WebPlatform>();
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get());
-  if (with_hooks)
+  if (with_hooks) {
+    // The page-call bridge comes first, so every document of this webview has it.
+    install_page_bridge(app, *window);
     for (auto& hook : platform.webview_hooks) hook(app, *window);
+  }
   app->add_window(window);
   std::weak_ptr<App> weak_app = app;
   std::string label = config.label;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/acl/resolved_access.h"
 #include "framework/assets.h"
 #include "framework/config.h"
 #include "framework/image.h"
@@ -17,6 +18,9 @@ struct Context {
   std::shared_ptr<const AssetProvider> assets;
   std::optional<Image> default_window_icon;
   PackageInfo package_info;
+  // The resolved access list every page call is checked against; without one
+  // only own commands from local content pass.
+  std::shared_ptr<const ResolvedAccess> access;
 };
 
 }  // namespace fw

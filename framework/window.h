@@ -2,6 +2,7 @@
 // A window with its webview, as the shell sees it. The GTK implementation
 // lives in gtk_window.*; tests use fakes. All calls are made on the main thread.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct Size {
 struct Position {
   int x = 0;
   int y = 0;
+};
+
+// A monitor in physical pixels, as the window system reports it.
+struct MonitorInfo {
+  std::string name;
+  Position position;
+  Size size;
+  double scale_factor = 1.0;
 };
 
 class Window {
@@ -61,8 +70,41 @@ class Window {
   virtual Status eval(const std::string& script) = 0;
   virtual std::string url() const = 0;
 
+  // Further questions the framework's page commands answer. A window that
+  // cannot answer one says so; fakes need not implement them.
+  virtual Result<std::string> title() const { return unsupported(); }
+  virtual Result<Size> inner_size() const { return unsupported(); }
+  virtual Result<Size> outer_size() const { return unsupported(); }
+  virtual Result<Position> inner_position() const { return unsupported(); }
+  virtual Result<Position> outer_position() const { return unsupported(); }
+  virtual Result<double> scale_factor() const { return unsupported(); }
+  virtual Result<bool> is_decorated() const { return unsupported(); }
+  virtual Result<bool> is_resizable() const { return unsupported(); }
+  virtual Result<bool> is_maximizable() const { return unsupported(); }
+  virtual Result<bool> is_minimizable() const { return unsupported(); }
+  virtual Result<bool> is_closable() const { return unsupported(); }
+  virtual Result<bool> is_enabled() const { return unsupported(); }
+  virtual Result<bool> is_always_on_top() const { return unsupported(); }
+  // "light" or "dark".
+  virtual Result<std::string> theme() const { return unsupported(); }
+  virtual Result<Position> cursor_position() const { return unsupported(); }
+  virtual Result<std::vector<MonitorInfo>> available_monitors() const { return unsupported(); }
+  // Nothing when the window system names none.
+  virtual Result<std::optional<MonitorInfo>> current_monitor() const { return unsupported(); }
+  virtual Result<std::optional<MonitorInfo>> primary_monitor() const { return unsupported(); }
+  virtual Result<std::optional<MonitorInfo>> monitor_from_point(double x, double y) const {
+    (void)x;
+    (void)y;
+    return unsupported();
+  }
+
   using EventHandler = std::function<void(const WindowEvent&)>;
   virtual void on_event(EventHandler handler) = 0;
+
+ protected:
+  static std::unexpected<std::string> unsupported() {
+    return error("not supported by this window");
+  }
 };
 
 }  // namespace fw

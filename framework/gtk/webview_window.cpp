@@ -9,6 +9,8 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
     WebKitUserContentManager* content_manager) {
   std::shared_ptr<GtkWebviewWindow> self(new GtkWebviewWindow());
   self->label_ = config.label;
+  self->maximizable_ = config.maximizable;
+  self->minimizable_ = config.minimizable;
   self->content_manager_ = GObjectPtr<WebKitUserContentManager>::ref(content_manager);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -37,11 +39,11 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
     geometry.max_height = config.max_height.value_or(G_MAXSHORT);
     hints |= GDK_HINT_MAX_SIZE;
   }
-  if (hints) gtk_window_set_geometry_hints(self->window_, nullptr, &geometry, GdkWindowHints(hints));
+  if (hints)
+    gtk_window_set_geometry_hints(self->window_, nullptr, &geometry, GdkWindowHints(hints));
 
   self->web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                 "user-content-manager", content_manager,
-                                                 nullptr));
+                                                 "user-content-manager", content_manager, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(self->web_view_);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->web_view_));
@@ -67,7 +69,11 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
 }
 
 GtkWebviewWindow::~GtkWebviewWindow() {
-  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  if (!window_) return;
+  // The object is going away: its signal handlers must not run for it (the
+  // destroy handler would ask for an owner that no longer exists).
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 Status GtkWebviewWindow::alive() const {
@@ -92,8 +98,7 @@ Result<bool> GtkWebviewWindow::is_minimized() const {
 
 Result<bool> GtkWebviewWindow::is_visible() const {
   if (auto ok = alive(); !ok) return std::unexpected(ok.error());
-  return gtk_widget_get_visible(GTK_WIDGET(window_)) &&
-         (state_ & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+  return gtk_widget_get_visible(GTK_WIDGET(window_)) && (state_ & GDK_WINDOW_STATE_WITHDRAWN) == 0;
 }
 
 Result<bool> GtkWebviewWindow::is_focused() const {
@@ -175,6 +180,169 @@ Status GtkWebviewWindow::start_dragging() {
   gdk_device_get_position(pointer, nullptr, &x, &y);
   gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
   return {};
+}
+
+namespace {
+
+// GTK reports logical pixels; the page's window API speaks physical ones.
+MonitorInfo describe_monitor(GdkMonitor* monitor) {
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  return MonitorInfo{model ? model : "",
+                     {area.x * scale, area.y * scale},
+                     {area.width * scale, area.height * scale},
+                     double(scale)};
+}
+
+std::optional<MonitorInfo> maybe_monitor(GdkMonitor* monitor) {
+  if (!monitor) return std::nullopt;
+  return describe_monitor(monitor);
+}
+
+}  // namespace
+
+Result<std::string> GtkWebviewWindow::title() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  const char* text = gtk_window_get_title(window_);
+  return std::string(text ? text : "");
+}
+
+Result<Size> GtkWebviewWindow::inner_size() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  int width = 0, height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return Size{width * scale, height * scale};
+}
+
+Result<Size> GtkWebviewWindow::outer_size() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk) return inner_size();
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return Size{frame.width * scale, frame.height * scale};
+}
+
+Result<Position> GtkWebviewWindow::inner_position() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk) return error("window is not shown");
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return Position{x * scale, y * scale};
+}
+
+Result<Position> GtkWebviewWindow::outer_position() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk) return error("window is not shown");
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return Position{frame.x * scale, frame.y * scale};
+}
+
+Result<double> GtkWebviewWindow::scale_factor() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return double(gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
+}
+
+Result<bool> GtkWebviewWindow::is_decorated() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return gtk_window_get_decorated(window_) != FALSE;
+}
+
+Result<bool> GtkWebviewWindow::is_resizable() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return gtk_window_get_resizable(window_) != FALSE;
+}
+
+Result<bool> GtkWebviewWindow::is_maximizable() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return maximizable_;
+}
+
+Result<bool> GtkWebviewWindow::is_minimizable() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return minimizable_;
+}
+
+Result<bool> GtkWebviewWindow::is_closable() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return gtk_window_get_deletable(window_) != FALSE;
+}
+
+Result<bool> GtkWebviewWindow::is_enabled() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return gtk_widget_is_sensitive(GTK_WIDGET(window_)) != FALSE;
+}
+
+Result<bool> GtkWebviewWindow::is_always_on_top() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  return (state_ & GDK_WINDOW_STATE_ABOVE) != 0;
+}
+
+Result<std::string> GtkWebviewWindow::theme() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  gboolean dark = FALSE;
+  if (GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_)))
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  return std::string(dark ? "dark" : "light");
+}
+
+Result<Position> GtkWebviewWindow::cursor_position() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return error("no pointer device");
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return Position{x * scale, y * scale};
+}
+
+Result<std::vector<MonitorInfo>> GtkWebviewWindow::available_monitors() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  std::vector<MonitorInfo> monitors;
+  const int count = display ? gdk_display_get_n_monitors(display) : 0;
+  for (int i = 0; i < count; ++i)
+    if (GdkMonitor* m = gdk_display_get_monitor(display, i))
+      monitors.push_back(describe_monitor(m));
+  return monitors;
+}
+
+Result<std::optional<MonitorInfo>> GtkWebviewWindow::current_monitor() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!display || !gdk) return std::optional<MonitorInfo>();
+  return maybe_monitor(gdk_display_get_monitor_at_window(display, gdk));
+}
+
+Result<std::optional<MonitorInfo>> GtkWebviewWindow::primary_monitor() const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  if (!display) return std::optional<MonitorInfo>();
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  // X servers without a primary output: the first monitor stands in.
+  if (!primary && gdk_display_get_n_monitors(display) > 0)
+    primary = gdk_display_get_monitor(display, 0);
+  return maybe_monitor(primary);
+}
+
+Result<std::optional<MonitorInfo>> GtkWebviewWindow::monitor_from_point(double x, double y) const {
+  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  if (!display) return std::optional<MonitorInfo>();
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return maybe_monitor(gdk_display_get_monitor_at_point(display, int(x) / scale, int(y) / scale));
 }
 
 Status GtkWebviewWindow::navigate(const std::string& url) {

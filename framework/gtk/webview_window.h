@@ -48,6 +48,26 @@ class GtkWebviewWindow final : public Window,
   Status close() override;
   Status start_dragging() override;
 
+  Result<std::string> title() const override;
+  Result<Size> inner_size() const override;
+  Result<Size> outer_size() const override;
+  Result<Position> inner_position() const override;
+  Result<Position> outer_position() const override;
+  Result<double> scale_factor() const override;
+  Result<bool> is_decorated() const override;
+  Result<bool> is_resizable() const override;
+  Result<bool> is_maximizable() const override;
+  Result<bool> is_minimizable() const override;
+  Result<bool> is_closable() const override;
+  Result<bool> is_enabled() const override;
+  Result<bool> is_always_on_top() const override;
+  Result<std::string> theme() const override;
+  Result<Position> cursor_position() const override;
+  Result<std::vector<MonitorInfo>> available_monitors() const override;
+  Result<std::optional<MonitorInfo>> current_monitor() const override;
+  Result<std::optional<MonitorInfo>> primary_monitor() const override;
+  Result<std::optional<MonitorInfo>> monitor_from_point(double x, double y) const override;
+
   Status navigate(const std::string& url) override;
   Status eval(const std::string& script) override;
   std::string url() const override;
@@ -70,6 +90,8 @@ class GtkWebviewWindow final : public Window,
   static void on_destroy(GtkWidget*, gpointer);
 
   std::string label_;
+  bool maximizable_ = true;
+  bool minimizable_ = true;
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;

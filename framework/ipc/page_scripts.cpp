@@ -1,0 +1,163 @@
+#include "framework/ipc/page_scripts.h"
+
+#include <sodium.h>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/panic.h"
+
+namespace fw {
+namespace {
+
+// Runs before the page's scripts in every frame. Everything it relies on is
+// taken while the page cannot have replaced it yet. Replies arrive as JSON
+// text and are only ever parsed, never run.
+constexpr std::string_view kCoreScript = R"JS(
+(function () {
+  'use strict';
+  if (window.__SHELL_INTERNALS__) return;
+  var KEY = __KEY__;
+  var CALL = '__shell_ipc_call__', REPLY = '__shell_ipc_reply__';
+  var doc = document;
+  var addListener = EventTarget.prototype.addEventListener;
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var Custom = CustomEvent;
+  var stringify = JSON.stringify, parse = JSON.parse;
+  var PromiseType = Promise;
+  var Bytes = Uint8Array, Buffer = ArrayBuffer, isView = ArrayBuffer.isView;
+  var toBase64 = btoa, fromCode = String.fromCharCode;
+  var freeze = Object.freeze, define = Object.defineProperty;
+  var pending = new Map();
+  var nextId = 1;
+
+  function base64(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += fromCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return toBase64(text);
+  }
+
+  addListener.call(doc, REPLY, function (event) {
+    if (typeof event.detail !== 'string') return;
+    var reply;
+    try { reply = parse(event.detail); } catch (e) { return; }
+    var entry = reply && pending.get(reply.id);
+    if (!entry) return;
+    pending.delete(reply.id);
+    if (reply.ok === true) entry.resolve(reply.value); else entry.reject(reply.error);
+  }, true);
+
+  function invoke(cmd, args) {
+    return new PromiseType(function (resolve, reject) {
+      var id = nextId++;
+      var message = { key: KEY, id: id, cmd: String(cmd) };
+      if (args instanceof Buffer) message.bytes = base64(new Bytes(args));
+      else if (isView(args)) message.bytes = base64(new Bytes(args.buffer, args.byteOffset, args.byteLength));
+      else if (args !== undefined) message.args = args;
+      var text;
+      try { text = stringify(message); } catch (e) { reject(String(e)); return; }
+      pending.set(id, { resolve: resolve, reject: reject });
+      dispatch.call(doc, new Custom(CALL, { detail: text }));
+    });
+  }
+
+  // Elements marked as drag regions move the window on a primary press and
+  // toggle maximise on a double click.
+  addListener.call(doc, 'mousedown', function (event) {
+    var target = event.target;
+    if (event.button !== 0 || !target || !target.hasAttribute ||
+        !target.hasAttribute('data-shell-drag-region')) return;
+    event.preventDefault();
+    if (event.detail === 2) invoke('plugin:window|internal_toggle_maximize');
+    else if (event.detail === 1) invoke('plugin:window|start_dragging');
+  }, true);
+
+  function plugin(name) {
+    return function (command, argsFrom) {
+      return function () {
+        return invoke('plugin:' + name + '|' + command, argsFrom ? argsFrom.apply(null, arguments) : {});
+      };
+    };
+  }
+  var notification = plugin('notification'), shell = plugin('shell'), updater = plugin('updater');
+
+  function readOnly(name, value) {
+    define(window, name, { value: freeze(value), writable: false, configurable: false, enumerable: false });
+  }
+  readOnly('__SHELL_INTERNALS__', { invoke: invoke });
+  readOnly('__SHELL__', {
+    core: freeze({ invoke: invoke }),
+    notification: freeze({
+      isPermissionGranted: notification('is_permission_granted'),
+      requestPermission: notification('request_permission'),
+      sendNotification: notification('notify', function (options) {
+        return { options: typeof options === 'string' ? { title: options } : options };
+      })
+    }),
+    shell: freeze({ open: shell('open', function (path) { return { path: path }; }) }),
+    updater: freeze({
+      check: updater('check', function (options) { return options || {}; }),
+      download: updater('download', function (options) { return options || {}; }),
+      install: updater('install', function (options) { return options || {}; }),
+      downloadAndInstall: updater('download_and_install', function (options) { return options || {}; })
+    })
+  });
+})();
+)JS";
+
+// Runs in a private world of every frame: the page cannot reach its objects,
+// so the URL it reports is the frame's own and the handler is out of the
+// page's hands.
+constexpr std::string_view kRelayScript = R"JS(
+(function () {
+  'use strict';
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers.shellIpc;
+  if (!handler) return;
+  var CALL = '__shell_ipc_call__', REPLY = '__shell_ipc_reply__';
+  document.addEventListener(CALL, function (event) {
+    if (typeof event.detail !== 'string') return;
+    var call;
+    try { call = JSON.parse(event.detail); } catch (e) { return; }
+    if (!call || typeof call !== 'object' || typeof call.id !== 'number') return;
+    var message = { key: call.key, cmd: call.cmd, url: window.location.href };
+    if (call.bytes !== undefined) message.bytes = call.bytes;
+    else if (call.args !== undefined) message.args = call.args;
+    handler.postMessage(JSON.stringify(message)).then(function (text) {
+      // A dropped call is answered with nothing: the page hears nothing.
+      if (typeof text !== 'string') return;
+      var reply;
+      try { reply = JSON.parse(text); } catch (e) { return; }
+      reply.id = call.id;
+      document.dispatchEvent(new CustomEvent(REPLY, { detail: JSON.stringify(reply) }));
+    }, function () {});
+  }, true);
+})();
+)JS";
+
+}  // namespace
+
+std::string core_script(std::string_view invoke_key) {
+  std::string script(kCoreScript);
+  const std::string key = nlohmann::json(std::string(invoke_key)).dump();
+  script.replace(script.find("__KEY__"), 7, key);
+  return script;
+}
+
+std::string_view relay_script() { return kRelayScript; }
+
+std::string make_invoke_key() {
+  if (sodium_init() < 0) panic("libsodium could not be initialised");
+  unsigned char bytes[16];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return hex;
+}
+
+const std::string& run_invoke_key() {
+  static const std::string key = make_invoke_key();
+  return key;
+}
+
+}  // namespace fw

@@ -1,0 +1,122 @@
+#include "src/lib/invoke_handler.h"
+
+#include "framework/ipc/args.h"
+#include "src/lib/command_table.h"
+#include "src/lib/main_window.h"
+
+namespace velmorika {
+namespace {
+
+using enum CommandId;
+
+// Reads the arguments in order and stops at the first that fails; the body
+// runs only when all are there.
+#define READ(var, expr) \
+  auto var = (expr);    \
+  if (!var) return fw::error(var.error())
+
+Reply run_sync_command(CommandId id, fw::Invoke& call, const CommandBodies& bodies) {
+  const std::string_view name = command_name(id);
+  const fw::InvokeBody& body = call.body;
+  switch (id) {
+    case kick_drawer: {
+      READ(printer, fw::read_optional_text(body, name, "printer"));
+      return bodies.kick_drawer(std::move(*printer));
+    }
+    case list_printers:
+      return bodies.list_printers();
+    case print_label: {
+      READ(html, fw::read_required_text(body, name, "html"));
+      READ(printer, fw::read_optional_text(body, name, "printer"));
+      READ(width, fw::read_optional_number(body, name, "widthInches"));
+      READ(height, fw::read_optional_number(body, name, "heightInches"));
+      return bodies.print_label(call.app, std::move(*html), std::move(*printer), *width, *height);
+    }
+    case print_invoice: {
+      READ(html, fw::read_required_text(body, name, "html"));
+      READ(printer, fw::read_optional_text(body, name, "printer"));
+      READ(width, fw::read_optional_number(body, name, "widthInches"));
+      READ(height, fw::read_optional_number(body, name, "heightInches"));
+      READ(margin, fw::read_optional_number(body, name, "marginInches"));
+      return bodies.print_invoice(call.app, std::move(*html), std::move(*printer), *width, *height,
+                                  *margin);
+    }
+    case get_runtime_origin:
+      return bodies.get_runtime_origin(call.app);
+    case set_runtime_origin: {
+      READ(origin, fw::read_required_text(body, name, "origin"));
+      return bodies.set_runtime_origin(call.app, std::move(*origin));
+    }
+    case reset_runtime_origin:
+      return bodies.reset_runtime_origin(call.app);
+    default:
+      break;
+  }
+  // The window commands: the calling window first, then the arguments.
+  if (!call.window || !hosts_only_its_own_webview(*call.window))
+    return fw::error(std::string(kNotAWebviewWindow));
+  fw::Window& window = *call.window;
+  switch (id) {
+    case minimize_window:
+      return bodies.minimize_window(window);
+    case toggle_maximize_window:
+      return bodies.toggle_maximize_window(window);
+    case close_window:
+      return bodies.close_window(window);
+    case start_drag_window:
+      return bodies.start_drag_window(window);
+    case is_maximized_window:
+      return bodies.is_maximized_window(window);
+    case is_fullscreen_window:
+      return bodies.is_fullscreen_window(window);
+    case toggle_fullscreen_window:
+      return bodies.toggle_fullscreen_window(window);
+    case set_fullscreen_window: {
+      READ(fullscreen, fw::read_required_bool(body, name, "fullscreen"));
+      return bodies.set_fullscreen_window(window, *fullscreen);
+    }
+    default:
+      return fw::error("Command " + std::string(name) + " not found");
+  }
+}
+
+#undef READ
+
+const CommandBodies::AsyncBody* async_body(CommandId id, const CommandBodies& bodies) {
+  switch (id) {
+    case download_update:
+      return &bodies.download_update;
+    case get_update_state:
+      return &bodies.get_update_state;
+    case check_for_updates:
+      return &bodies.check_for_updates;
+    case get_network_status:
+      return &bodies.get_network_status;
+    case start_background_check:
+      return &bodies.start_background_check;
+    case apply_update_and_restart:
+      return &bodies.apply_update_and_restart;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(fw::Invoke& call, const CommandBodies& bodies) {
+  const auto id = find_command(call.command);
+  if (!id) return false;
+  if (const auto* body = async_body(*id, bodies)) {
+    // The task owns the whole call; nothing of it is read on this thread.
+    auto task_call = std::make_shared<fw::Invoke>(std::move(call));
+    fw::Runtime& runtime = task_call->app->runtime();
+    runtime.spawn([task_call, body = *body] { body(task_call->app, task_call->responder); });
+    return true;
+  }
+  call.responder.reply(run_sync_command(*id, call, bodies));
+  return true;
+}
+
+bool invoke_handler(fw::Invoke& call) { return dispatch_command(call, shell_command_bodies()); }
+
+}  // namespace velmorika

@@ -1,0 +1,83 @@
+#include "tests/support/fixture_pos_server.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/paths.h"
+
+namespace test_support {
+
+void ReportBook::add(const std::string& name, nlohmann::json value) {
+  {
+    std::lock_guard lock(mutex_);
+    values_[name] = std::move(value);
+  }
+  changed_.notify_all();
+}
+
+std::optional<nlohmann::json> ReportBook::wait_for(const std::string& name,
+                                                   std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, timeout, [&] { return values_.contains(name); }))
+    return std::nullopt;
+  return values_.at(name);
+}
+
+bool ReportBook::has(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  return values_.contains(name);
+}
+
+FixturePosServer::FixturePosServer(std::shared_ptr<ReportBook> reports,
+                                   std::map<std::string, std::string> placeholders)
+    : reports_(std::move(reports)), placeholders_(std::move(placeholders)) {
+  server_ = std::make_unique<HttpServer>([this](const ServerRequest& r) { return serve(r); });
+  set_placeholder("ORIGIN", origin());
+}
+
+void FixturePosServer::set_placeholder(const std::string& name, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  placeholders_[name] = value;
+}
+
+std::string FixturePosServer::origin() const { return "http://" + server_->authority(); }
+
+ServerResponse FixturePosServer::serve(const ServerRequest& request) {
+  if (request.method == "POST" && request.target == "/report") {
+    auto json = nlohmann::json::parse(request.body, nullptr, false);
+    if (json.is_object() && json.contains("name") && json["name"].is_string())
+      reports_->add(json["name"].get<std::string>(), json.value("value", nlohmann::json()));
+    return ServerResponse::text("ok");
+  }
+  std::string path = request.target.substr(0, request.target.find('?'));
+  if (path == "/") path = "/index.html";
+  // Only plain file names from the fixture folder.
+  if (path.find("..") != std::string::npos || path.find('/', 1) != std::string::npos)
+    return ServerResponse::status_only(404, "Not Found");
+  std::ifstream in(source_dir() / "tests/fixtures/pos" / path.substr(1));
+  if (!in) return ServerResponse::status_only(404, "Not Found");
+  std::string body((std::istreambuf_iterator<char>(in)), {});
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, value] : placeholders_) {
+      const std::string key = "{{" + name + "}}";
+      for (auto at = body.find(key); at != std::string::npos;
+           at = body.find(key, at + value.size()))
+        body.replace(at, key.size(), value);
+    }
+  }
+  ServerResponse response;
+  response.body = std::move(body);
+  const bool script = path.ends_with(".js");
+  response.headers.push_back(
+      {"Content-Type", script ? "text/javascript; charset=utf-8" : "text/html; charset=utf-8"});
+  response.headers.push_back({"Cache-Control", "no-store"});
+  if (path.starts_with("/bench")) {
+    // Cross-origin isolation gives the page a fine-grained clock.
+    response.headers.push_back({"Cross-Origin-Opener-Policy", "same-origin"});
+    response.headers.push_back({"Cross-Origin-Embedder-Policy", "require-corp"});
+  }
+  return response;
+}
+
+}  // namespace test_support

@@ -1,0 +1,41 @@
+#pragma once
+// The real shell executable under test: its own data and cache folders, a
+// display, a POS origin, and its stderr captured.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_display.h"
+
+namespace test_support {
+
+struct ShellOptions {
+  std::string pos_url;  // VELMORIKA_POS_URL; empty: unset
+  Environment extra_env;
+};
+
+class ShellProcess {
+ public:
+  ShellProcess(const VirtualDisplay& display, ShellOptions options);
+  ~ShellProcess();
+
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout) {
+    return process_->wait_for_exit(timeout);
+  }
+  bool running() { return process_->running(); }
+  void stop() { process_->stop(); }
+  std::string stderr_text() const;
+  const std::filesystem::path& data_home() const { return data_home_; }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path data_home_;
+  std::filesystem::path stderr_file_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+}  // namespace test_support
