@@ -80,6 +80,8 @@ if(VELMORIKA_FUZZ AND VELMORIKA_FUZZ_CXX)
   velmorika_add_fuzzer(pos_origin
     SOURCES ${_url_sources} framework/panic.cpp src/commands/network/pos_origin.cpp
     LIBS ${_icu_libs})
+  velmorika_add_fuzzer(args
+    SOURCES framework/ipc/args.cpp src/lib/command_table.cpp)
   velmorika_add_fuzzer(release_manifest
     SOURCES framework/updater/release_manifest.cpp framework/updater/semver.cpp)
   velmorika_add_fuzzer(minisign
