@@ -6,7 +6,8 @@
 # Seeds live in tests/fuzz/corpus/<target>/; inputs the fuzzer finds go to the
 # build tree, so a test run never changes the source tree. A crash, a leak or
 # a broken property leaves its input in <build>/fuzz/ as <target>-crash-*;
-# replay it with `<build>/fuzz/<target>_fuzz <file>`.
+# replay it with `<build>/fuzz/<target>_fuzz <file>`. The output ends with the
+# run's statistics (stat::number_of_executed_units: how many inputs ran).
 option(VELMORIKA_FUZZ "Build and run the libFuzzer targets" ON)
 set(VELMORIKA_FUZZ_SECONDS 15 CACHE STRING "Time each fuzz test runs for")
 
@@ -59,10 +60,12 @@ function(velmorika_add_fuzzer name)
   file(MAKE_DIRECTORY ${found})
   add_test(NAME ${name}_fuzz
            COMMAND ${exe} -max_total_time=${VELMORIKA_FUZZ_SECONDS} -timeout=5
-                   -rss_limit_mb=2048 -print_final_stats=1
+                   -rss_limit_mb=2048 -verbosity=0 -print_final_stats=1
                    -artifact_prefix=${_fuzz_dir}/${name}-
                    ${found} ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
-  set_tests_properties(${name}_fuzz PROPERTIES LABELS fuzz TIMEOUT 60)
+  # Time for the build-tree corpus to load on top of the fuzzing time.
+  math(EXPR timeout "${VELMORIKA_FUZZ_SECONDS} + 45")
+  set_tests_properties(${name}_fuzz PROPERTIES LABELS fuzz TIMEOUT ${timeout})
   if(VELMORIKA_FUZZ_SYMBOLIZER)
     set_tests_properties(${name}_fuzz PROPERTIES
                          ENVIRONMENT "ASAN_SYMBOLIZER_PATH=${VELMORIKA_FUZZ_SYMBOLIZER}")
