@@ -25,8 +25,8 @@ bool is_base64_char(char c) {
 
 Result<std::vector<unsigned char>> decode_base64_bytes(std::string_view text) {
   ensure_sodium();
-  // libsodium's decoder takes some bytes above 0x7F for alphabet letters, so
-  // a corrupted text could decode instead of being refused.
+  // libsodium 1.0.18 decodes any byte above 0x7F as '/', so a corrupted text
+  // would decode instead of being refused.
   if (!std::all_of(text.begin(), text.end(), is_base64_char)) return error(kInvalidEncoding);
   std::vector<unsigned char> out(text.size() / 4 * 3 + 3);
   std::size_t len = 0;
