@@ -7,8 +7,7 @@
 
 namespace fuzz {
 
-inline void require(bool condition,
-                    std::source_location where = std::source_location::current()) {
+inline void require(bool condition, std::source_location where = std::source_location::current()) {
   if (condition) return;
   std::fprintf(stderr, "property broken at %s:%u\n", where.file_name(),
                static_cast<unsigned>(where.line()));
