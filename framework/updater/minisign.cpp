@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/base64.h"
+
 namespace fw::minisign {
 namespace {
 
@@ -18,26 +20,10 @@ void ensure_sodium() {
   (void)ready;
 }
 
-bool is_base64_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/' || c == '=';
-}
-
 Result<std::vector<unsigned char>> decode_base64_bytes(std::string_view text) {
-  ensure_sodium();
-  // libsodium 1.0.18 decodes any byte above 0x7F as '/', so a corrupted text
-  // would decode instead of being refused.
-  if (!std::all_of(text.begin(), text.end(), is_base64_char)) return error(kInvalidEncoding);
-  std::vector<unsigned char> out(text.size() / 4 * 3 + 3);
-  std::size_t len = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return error(kInvalidEncoding);
-  }
-  out.resize(len);
-  return out;
+  auto bytes = fw::decode_base64(text);
+  if (!bytes) return error(kInvalidEncoding);
+  return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 std::string_view trim_line(std::string_view line) {

@@ -88,6 +88,6 @@ if(VELMORIKA_FUZZ AND VELMORIKA_FUZZ_CXX)
   velmorika_add_fuzzer(release_manifest
     SOURCES framework/updater/release_manifest.cpp framework/updater/semver.cpp)
   velmorika_add_fuzzer(minisign
-    SOURCES framework/updater/minisign.cpp
+    SOURCES framework/updater/minisign.cpp framework/base64.cpp
     LIBS ${SODIUM_LDFLAGS})
 endif()
