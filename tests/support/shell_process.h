@@ -27,6 +27,7 @@ class ShellProcess {
     return process_->wait_for_exit(timeout);
   }
   bool running() { return process_->running(); }
+  pid_t pid() const { return process_->pid(); }
   void stop() { process_->stop(); }
   std::string stderr_text() const;
   const std::filesystem::path& data_home() const { return data_home_; }
