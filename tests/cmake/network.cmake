@@ -8,7 +8,8 @@ if(VELMORIKA_SANITIZE)
   add_executable(network_asan_test
     ${network_asan_sources}
     ${CMAKE_CURRENT_SOURCE_DIR}/support/http_server.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/network_test_doubles.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/loop_thread_dispatcher.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/window_double.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/integration/http_client_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/integration/network_monitor_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/unit/emit_network_status_test.cpp

@@ -13,9 +13,9 @@
 #include "framework/app.h"
 #include "tests/support/minisign_keys.h"
 #include "tests/support/notification_server.h"
-#include "tests/support/recording_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/update_server.h"
+#include "tests/support/window_double.h"
 
 namespace test_support {
 
@@ -35,7 +35,7 @@ class UpdateAppFixture {
   // and as their compact texts.
   std::vector<nlohmann::ordered_json> events() const;
   std::vector<std::string> event_texts() const;
-  void clear_events() { window_->clear(); }
+  void clear_events() { window_->clear_evaluated(); }
   void remove_main_window();
 
   std::vector<bool> tray_refreshes() const;
@@ -52,7 +52,7 @@ class UpdateAppFixture {
   MinisignKeys other_keys_{other_keys_dir_.path()};
   NotificationServer& notification_server_;
   UpdateServer server_;
-  std::shared_ptr<RecordingWindow> window_ = std::make_shared<RecordingWindow>("main");
+  std::shared_ptr<WindowDouble> window_ = std::make_shared<WindowDouble>("main");
   mutable std::mutex mutex_;
   std::vector<bool> tray_refreshes_;
   std::vector<int> exit_codes_;

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/network_test_doubles.h"
+#include "tests/support/loop_thread_dispatcher.h"
+#include "tests/support/window_double.h"
 
 namespace {
 
 using test_support::LoopThreadDispatcher;
-using test_support::ScriptedWindow;
+using test_support::WindowDouble;
 using velmorika::AppConfig;
 using velmorika::NetworkStatus;
 using velmorika::StatusPush;
@@ -34,7 +35,7 @@ class EmitNetworkStatus : public testing::Test {
 
   std::shared_ptr<LoopThreadDispatcher> loop_ = std::make_shared<LoopThreadDispatcher>();
   std::shared_ptr<fw::App> app_ = std::make_shared<fw::App>(fw::Context{}, loop_);
-  std::shared_ptr<ScriptedWindow> window_ = std::make_shared<ScriptedWindow>();
+  std::shared_ptr<WindowDouble> window_ = std::make_shared<WindowDouble>();
 };
 
 TEST_F(EmitNetworkStatus, PushLines) {
@@ -62,7 +63,7 @@ TEST_F(EmitNetworkStatus, AForcedPushLeavesTheLastStatusAlone) {
 TEST_F(EmitNetworkStatus, AChangeWhileMinimisedOrHiddenCountsAsTold) {
   for (const bool hidden : {false, true}) {
     SCOPED_TRACE(hidden ? "hidden" : "minimised");
-    window_ = std::make_shared<ScriptedWindow>();
+    window_ = std::make_shared<WindowDouble>();
     app_->add_window(window_);
     emit(NetworkStatus::kOnline, StatusPush::kForced);
     config().record_network_status_if_changed(NetworkStatus::kOnline);
@@ -83,8 +84,7 @@ TEST_F(EmitNetworkStatus, AChangeWhileMinimisedOrHiddenCountsAsTold) {
 }
 
 TEST_F(EmitNetworkStatus, FailedWindowQuestionsDoNotStopThePush) {
-  window_->set_visible(fw::error("no answer"));
-  window_->set_minimized(fw::error("no answer"));
+  window_->set_query_error("no answer");
   emit(NetworkStatus::kDegraded);
   EXPECT_EQ(window_->evaluated(), std::vector<std::string>{kDegraded});
 }
@@ -102,7 +102,8 @@ TEST_F(EmitNetworkStatus, NoMainWindowMeansNoPushButTheStatusIsRecorded) {
   EXPECT_EQ(config().last_network_status(), NetworkStatus::kOnline);
 
   // A main window hosting a foreign webview is no main window either.
-  auto shared = std::make_shared<ScriptedWindow>("main", std::vector<std::string>{"main", "other"});
+  auto shared = std::make_shared<WindowDouble>("main");
+  shared->set_webview_labels({"main", "other"});
   app_->add_window(shared);
   emit(NetworkStatus::kOffline);
   EXPECT_TRUE(shared->evaluated().empty());

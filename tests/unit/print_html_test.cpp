@@ -11,45 +11,12 @@
 #include "framework/dispatcher.h"
 #include "framework/print/fake_print_engine.h"
 #include "src/commands/print/print_commands.h"
+#include "tests/support/window_double.h"
 
 namespace velmorika {
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// A window that only knows its label and whether it was closed.
-class FakeWindow final : public fw::Window {
- public:
-  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
-  bool closed = false;
-  std::string label() const override { return label_; }
-  std::vector<std::string> webview_labels() const override { return {label_}; }
-  fw::Result<bool> is_fullscreen() const override { return false; }
-  fw::Result<bool> is_maximized() const override { return false; }
-  fw::Result<bool> is_minimized() const override { return false; }
-  fw::Result<bool> is_visible() const override { return false; }
-  fw::Result<bool> is_focused() const override { return false; }
-  fw::Status minimize() override { return {}; }
-  fw::Status unminimize() override { return {}; }
-  fw::Status maximize() override { return {}; }
-  fw::Status unmaximize() override { return {}; }
-  fw::Status set_fullscreen(bool) override { return {}; }
-  fw::Status show() override { return {}; }
-  fw::Status hide() override { return {}; }
-  fw::Status set_focus() override { return {}; }
-  fw::Status close() override {
-    closed = true;
-    return {};
-  }
-  fw::Status start_dragging() override { return {}; }
-  fw::Status navigate(const std::string&) override { return {}; }
-  fw::Status eval(const std::string&) override { return {}; }
-  std::string url() const override { return ""; }
-  void on_event(EventHandler) override {}
-
- private:
-  std::string label_;
-};
 
 class FakeHost final : public PrintWorkerHost {
  public:
@@ -66,7 +33,7 @@ class FakeHost final : public PrintWorkerHost {
 
   std::vector<fw::WindowConfig> configs;
   std::vector<std::string> scripts;
-  std::vector<std::shared_ptr<FakeWindow>> windows;
+  std::vector<std::shared_ptr<test_support::WindowDouble>> windows;
 
   std::optional<std::string> default_printer_name() override { return default_name; }
   fw::Result<std::shared_ptr<fw::Window>> create_print_worker(const fw::AppHandle& app,
@@ -75,7 +42,7 @@ class FakeHost final : public PrintWorkerHost {
     configs.push_back(config);
     scripts.push_back(script);
     if (create_error) return fw::error(*create_error);
-    windows.push_back(std::make_shared<FakeWindow>(config.label));
+    windows.push_back(std::make_shared<test_support::WindowDouble>(config.label));
     app->add_window(windows.back());
     return windows.back();
   }
@@ -136,8 +103,8 @@ TEST_F(PrintHtmlTest, TheWorkerIsAHiddenUndecoratedWindowOnTheWholeDocument) {
   EXPECT_EQ(config.width, fw::WindowConfig{}.width);  // everything else the default
   EXPECT_EQ(host->scripts[0], "window.print = function () {};");
   // Closed after the job.
-  EXPECT_TRUE(host->windows[0]->closed);
-  EXPECT_TRUE(host->windows[1]->closed);
+  EXPECT_TRUE(host->windows[0]->closed());
+  EXPECT_TRUE(host->windows[1]->closed());
 }
 
 TEST_F(PrintHtmlTest, DataUrlIsStandardPaddedBase64) {
@@ -231,7 +198,7 @@ TEST_F(PrintHtmlTest, PipelineFailuresAndJobFailuresReachTheCaller) {
     const auto result = print("<p>x</p>");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "could not prepare print worker: window not found");
-    EXPECT_TRUE(host->windows.back()->closed);
+    EXPECT_TRUE(host->windows.back()->closed());
     host->run_error.reset();
   }
   {
@@ -239,7 +206,7 @@ TEST_F(PrintHtmlTest, PipelineFailuresAndJobFailuresReachTheCaller) {
     const auto result = print("<p>x</p>");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "print worker did not run");
-    EXPECT_TRUE(host->windows.back()->closed);
+    EXPECT_TRUE(host->windows.back()->closed());
     host->run_in_place = true;
   }
   {
@@ -250,7 +217,7 @@ TEST_F(PrintHtmlTest, PipelineFailuresAndJobFailuresReachTheCaller) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(),
               "WebView2 print failed (hr=Ok(()), status=COREWEBVIEW2_PRINT_STATUS(1))");
-    EXPECT_TRUE(host->windows.back()->closed);
+    EXPECT_TRUE(host->windows.back()->closed());
   }
 }
 
