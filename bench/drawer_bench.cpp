@@ -12,25 +12,14 @@
 #include "src/commands/print/list_printers.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/latency_table.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = test_support::BenchClock;
+using test_support::ms_since;
 constexpr int kWarmUp = 3;
 constexpr int kRuns = 40;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void print_row(const char* what, std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) {
-    return samples[static_cast<std::size_t>(q * (samples.size() - 1))];
-  };
-  std::printf("| %-34s | %8.2f | %8.2f | %8.2f | %8.2f |\n", what, samples.front(), at(0.5),
-              at(0.9), samples.back());
-}
 
 }  // namespace
 
@@ -65,13 +54,10 @@ int main() {
     listing.push_back(listed);
   }
 
-  std::printf("cash drawer over a private cupsd, %d runs (ms)\n\n", kRuns);
-  std::printf("| %-34s | %8s | %8s | %8s | %8s |\n", "measure", "min", "median", "p90", "max");
-  std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
-              std::string(10, '-').c_str(), std::string(10, '-').c_str(),
-              std::string(10, '-').c_str());
-  print_row("kick_drawer returns", call);
-  print_row("pulse bytes at the printer", delivered);
-  print_row("list_printers (2 queues)", listing);
+  test_support::print_latency_header("cash drawer over a private cupsd, " + std::to_string(kRuns) +
+                                     " runs (ms)");
+  test_support::print_latency_row("kick_drawer returns", call, 2);
+  test_support::print_latency_row("pulse bytes at the printer", delivered, 2);
+  test_support::print_latency_row("list_printers (2 queues)", listing, 2);
   return 0;
 }

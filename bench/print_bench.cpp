@@ -15,26 +15,15 @@
 #include "src/commands/print/print_worker_host.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/latency_table.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = test_support::BenchClock;
+using test_support::ms_since;
 constexpr int kWarmUp = 2;
 constexpr int kRuns = 15;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void print_row(const char* what, std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) {
-    return samples[static_cast<std::size_t>(q * (samples.size() - 1))];
-  };
-  std::printf("| %-34s | %8.1f | %8.1f | %8.1f | %8.1f |\n", what, samples.front(), at(0.5),
-              at(0.9), samples.back());
-}
 
 }  // namespace
 
@@ -75,13 +64,10 @@ int main() {
     delivered.push_back(arrived);
   }
 
-  std::printf("print_label over a private cupsd, %d runs (ms)\n\n", kRuns);
-  std::printf("| %-34s | %8s | %8s | %8s | %8s |\n", "measure", "min", "median", "p90", "max");
-  std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
-              std::string(10, '-').c_str(), std::string(10, '-').c_str(),
-              std::string(10, '-').c_str());
-  print_row("print_label returns", call);
-  print_row("document bytes at the printer", delivered);
+  test_support::print_latency_header("print_label over a private cupsd, " + std::to_string(kRuns) +
+                                     " runs (ms)");
+  test_support::print_latency_row("print_label returns", call, 1);
+  test_support::print_latency_row("document bytes at the printer", delivered, 1);
   std::fflush(stdout);
   // GTK cannot be shut down cleanly; end here, after the daemon is gone.
   return 0;
