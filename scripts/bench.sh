@@ -16,21 +16,13 @@ cmake --build "$BUILD_DIR" -j"$(( $(nproc) > 8 ? 8 : $(nproc) ))" >/dev/null
 PIDS=()
 cleanup() { for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
+source "$ROOT/scripts/lib/virtual-display.sh"
 
 if [[ -z "${DISPLAY:-}" ]]; then
-  exec {xvfb_fd}< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null)
-  PIDS+=($!)
-  read -r -u "$xvfb_fd" display_number
-  export DISPLAY=":$display_number"
-  openbox >/dev/null 2>&1 & PIDS+=($!)
-  sleep 0.5
+  start_virtual_display
 fi
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
-  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || true
-  if [[ -n "$bus" ]]; then
-    export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
-    PIDS+=($(tail -1 <<<"$bus"))
-  fi
+  start_session_bus
 fi
 
 echo "Velmorika POS benchmarks on $(nproc) cores, $(uname -r), $(date -u +%FT%TZ)"

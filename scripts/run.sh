@@ -14,6 +14,7 @@ cmake --build "$BUILD_DIR" -j"$(nproc)" --target velmorika-pos
 PIDS=()
 cleanup() { for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
+source "$ROOT/scripts/lib/virtual-display.sh"
 
 saved_origin="${XDG_DATA_HOME:-$HOME/.local/share}/com.velmorika.posdesktop/runtime-origin.txt"
 if [[ -z "${VELMORIKA_POS_URL:-}" && ! -s "$saved_origin" ]]; then
@@ -30,19 +31,8 @@ if [[ -n "${DISPLAY:-}" ]]; then
 fi
 
 # No display: a virtual one with a window manager and a tray host.
-exec {xvfb_fd}< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null)
-PIDS+=($!)
-read -r -u "$xvfb_fd" display_number
-export DISPLAY=":$display_number"
-openbox >/dev/null 2>&1 & PIDS+=($!)
-sleep 0.5
-trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 & PIDS+=($!)
-# The bus forks away from this script: keep its pid so that it ends with the rest.
-dbus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || true
-dbus_address=$(sed -n 1p <<<"$dbus_out")
-dbus_pid=$(sed -n 2p <<<"$dbus_out")
-[[ -n "$dbus_pid" ]] && PIDS+=("$dbus_pid")
-[[ -n "$dbus_address" ]] && export DBUS_SESSION_BUS_ADDRESS="$dbus_address"
+start_virtual_display --tray
+start_session_bus
 
 "$BUILD_DIR/velmorika-pos" & shell_pid=$!
 PIDS+=($shell_pid)
