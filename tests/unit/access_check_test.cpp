@@ -10,32 +10,12 @@
 #include "config/access_policy.h"
 #include "framework/acl/builtin_catalogue.h"
 #include "framework/acl/resolver.h"
+#include "src/lib/command_table.h"
 
 namespace {
 
-constexpr std::string_view kOwnCommands[] = {
-    "kick_drawer",
-    "print_label",
-    "close_window",
-    "list_printers",
-    "print_invoice",
-    "minimize_window",
-    "download_update",
-    "get_update_state",
-    "start_drag_window",
-    "check_for_updates",
-    "get_network_status",
-    "get_runtime_origin",
-    "set_runtime_origin",
-    "is_maximized_window",
-    "reset_runtime_origin",
-    "is_fullscreen_window",
-    "set_fullscreen_window",
-    "start_background_check",
-    "toggle_maximize_window",
-    "apply_update_and_restart",
-    "toggle_fullscreen_window",
-};
+// The shell's own command table.
+constexpr const auto& kOwnCommands = velmorika::kCommandNames;
 
 constexpr const char* kSplash = "appasset://localhost/index.html";
 constexpr const char* kPos = "https://pos.velmorika.test";

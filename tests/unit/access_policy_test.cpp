@@ -11,33 +11,12 @@
 
 #include "framework/acl/builtin_catalogue.h"
 #include "framework/acl/resolver.h"
+#include "src/lib/command_table.h"
 
 namespace {
 
 // The shell's own command table.
-constexpr std::string_view kOwnCommands[] = {
-    "kick_drawer",
-    "print_label",
-    "close_window",
-    "list_printers",
-    "print_invoice",
-    "minimize_window",
-    "download_update",
-    "get_update_state",
-    "start_drag_window",
-    "check_for_updates",
-    "get_network_status",
-    "get_runtime_origin",
-    "set_runtime_origin",
-    "is_maximized_window",
-    "reset_runtime_origin",
-    "is_fullscreen_window",
-    "set_fullscreen_window",
-    "start_background_check",
-    "toggle_maximize_window",
-    "apply_update_and_restart",
-    "toggle_fullscreen_window",
-};
+constexpr const auto& kOwnCommands = velmorika::kCommandNames;
 
 struct Group {
   const char* name;
