@@ -23,13 +23,7 @@ using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::eventually;
 using test_support::VirtualDisplay;
-
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
+using test_support::words;
 
 // The process (other than `except`) whose command line holds `marker`.
 std::optional<pid_t> process_with_argument(const std::string& marker, pid_t except) {
@@ -44,10 +38,6 @@ std::optional<pid_t> process_with_argument(const std::string& marker, pid_t exce
   }
   return std::nullopt;
 }
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 // One text band of the menu picture: its rows and its darkest pixel.
 struct Band {
@@ -85,19 +75,8 @@ class TrayE2E : public ::testing::Test {
 
   std::string x(const std::vector<std::string>& argv) { return display_->run(argv).value_or(""); }
 
-  Geometry geometry(const std::string& window) {
-    Geometry g;
-    for (const auto& line : words(x({"xdotool", "getwindowgeometry", "--shell", window}))) {
-      auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      auto key = line.substr(0, eq);
-      int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") g.x = value;
-      if (key == "Y") g.y = value;
-      if (key == "WIDTH") g.width = value;
-      if (key == "HEIGHT") g.height = value;
-    }
-    return g;
+  test_support::WindowGeometry geometry(const std::string& window) {
+    return display_->window_geometry(window);
   }
 
   std::vector<std::string> visible_windows() {

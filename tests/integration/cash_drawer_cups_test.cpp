@@ -7,6 +7,7 @@
 #include "framework/spooler/cups_spooler.h"
 #include "src/commands/print/kick_drawer.h"
 #include "tests/support/cups_daemon.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_printer.h"
 
 namespace velmorika {
@@ -30,15 +31,14 @@ class CashDrawerOnCups : public ::testing::Test {
 
   // Waits until every job the daemon knows has finished one way or another.
   std::vector<CupsJob> settled_jobs() {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    for (;;) {
-      auto jobs = cups.jobs();
-      const bool settled = std::all_of(jobs.begin(), jobs.end(), [](const CupsJob& j) {
+    std::vector<CupsJob> jobs;
+    test_support::eventually([&] {
+      jobs = cups.jobs();
+      return std::all_of(jobs.begin(), jobs.end(), [](const CupsJob& j) {
         return j.state >= 7;  // canceled, aborted or completed
       });
-      if (settled || std::chrono::steady_clock::now() > deadline) return jobs;
-      std::this_thread::sleep_for(10ms);
-    }
+    });
+    return jobs;
   }
 
   void expect_one_pulse_job_at_receipt() {

@@ -12,12 +12,15 @@
 
 #include "src/commands/network/emit_network_status.h"
 #include "src/commands/network/get_network_status.h"
+#include "tests/support/eventually.h"
 #include "tests/support/http_server.h"
-#include "tests/support/network_test_doubles.h"
+#include "tests/support/loop_thread_dispatcher.h"
+#include "tests/support/window_double.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::eventually;
 using test_support::HttpServer;
 using test_support::ServerRequest;
 using test_support::ServerResponse;
@@ -26,16 +29,6 @@ using velmorika::NetworkStatus;
 
 const std::string kOnline = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"online\");";
 const std::string kDegraded = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"degraded\");";
-
-template <class Condition>
-bool wait_until(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 class NetworkStatusLive : public testing::Test {
  protected:
@@ -52,8 +45,8 @@ class NetworkStatusLive : public testing::Test {
   std::shared_ptr<test_support::LoopThreadDispatcher> loop_ =
       std::make_shared<test_support::LoopThreadDispatcher>();
   std::shared_ptr<fw::App> app_ = std::make_shared<fw::App>(fw::Context{}, loop_);
-  std::shared_ptr<test_support::ScriptedWindow> window_ =
-      std::make_shared<test_support::ScriptedWindow>();
+  std::shared_ptr<test_support::WindowDouble> window_ =
+      std::make_shared<test_support::WindowDouble>();
 };
 
 TEST_F(NetworkStatusLive, GetNetworkStatusProbesPushesAndReplies) {
@@ -89,13 +82,13 @@ TEST_F(NetworkStatusLive, MonitorPushesOnceThenOnlyChanges) {
   use_config(1);
   fw::Runtime runtime(2);
   runtime.spawn(velmorika::network_monitor(app_));
-  ASSERT_TRUE(wait_until([&] { return window_->evaluated().size() == 1; }));
-  ASSERT_TRUE(wait_until([&] { return server_.request_count() >= 3; }));
+  ASSERT_TRUE(eventually([&] { return window_->evaluated().size() == 1; }));
+  ASSERT_TRUE(eventually([&] { return server_.request_count() >= 3; }));
   loop_->flush();
   EXPECT_EQ(window_->evaluated(), std::vector<std::string>{kOnline});
 
   health_status_ = 404;
-  ASSERT_TRUE(wait_until([&] { return window_->evaluated().size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return window_->evaluated().size() == 2; }));
   EXPECT_EQ(window_->evaluated().back(), kDegraded);
 }
 
@@ -103,7 +96,7 @@ TEST_F(NetworkStatusLive, MonitorSleepsWithoutHoldingAWorker) {
   use_config(30);
   fw::Runtime runtime(1);
   runtime.spawn(velmorika::network_monitor(app_));
-  ASSERT_TRUE(wait_until([&] { return window_->evaluated().size() == 1; }));
+  ASSERT_TRUE(eventually([&] { return window_->evaluated().size() == 1; }));
   // The one worker must be free while the monitor waits its 30 s.
   std::promise<void> ran;
   runtime.spawn([&] { ran.set_value(); });

@@ -9,6 +9,7 @@
 #include "src/commands/updater/install_update.h"
 #include "src/commands/updater/update_check.h"
 #include "src/commands/updater/update_state.h"
+#include "tests/support/eventually.h"
 #include "tests/support/installer_script.h"
 #include "tests/support/update_app_fixture.h"
 #include "tests/support/zip_builder.h"
@@ -287,10 +288,7 @@ TEST_F(UpdateCommandsTest, BackgroundLoopChecksAtOnceThenAfterEachCheckEvenWhenC
   {
     fw::Runtime runtime(2);
     runtime.spawn(velmorika::background_update_check(f_.app(), std::chrono::milliseconds(150)));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (f_.server().http().request_count() < 3 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test_support::eventually([&] { return f_.server().http().request_count() >= 3; });
   }  // stopping the runtime ends the loop
   EXPECT_GE(f_.server().http().request_count(), 3u);
   EXPECT_TRUE(f_.events().empty());

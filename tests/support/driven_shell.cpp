@@ -1,19 +1,6 @@
 #include "tests/support/driven_shell.h"
 
-#include <sstream>
-#include <thread>
-
 namespace test_support {
-namespace {
-
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-}  // namespace
 
 DrivenShell::DrivenShell() : reports_(std::make_shared<ReportBook>()) {
   pos_ = std::make_unique<FixturePosServer>(reports_);
@@ -68,20 +55,7 @@ std::string DrivenShell::window_id() {
   return window_id_;
 }
 
-WindowGeometry DrivenShell::geometry() {
-  WindowGeometry g;
-  for (const auto& line : words(x({"xdotool", "getwindowgeometry", "--shell", window_id()}))) {
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq);
-    const int value = std::atoi(line.c_str() + eq + 1);
-    if (key == "X") g.x = value;
-    if (key == "Y") g.y = value;
-    if (key == "WIDTH") g.width = value;
-    if (key == "HEIGHT") g.height = value;
-  }
-  return g;
-}
+WindowGeometry DrivenShell::geometry() { return display_->window_geometry(window_id()); }
 
 std::string DrivenShell::net_wm_state() {
   return x({"xprop", "-id", window_id(), "_NET_WM_STATE"});
@@ -93,12 +67,7 @@ bool DrivenShell::iconic() {
 
 bool DrivenShell::eventually(const std::function<bool()>& condition,
                              std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  return test_support::eventually(condition, timeout);
 }
 
 std::string DrivenShell::diagnostics() { return "shell stderr:\n" + shell_->stderr_text(); }

@@ -9,16 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/eventually.h"
 #include "tests/support/fixture_pos_server.h"
 #include "tests/support/shell_process.h"
 #include "tests/support/virtual_display.h"
 
 namespace test_support {
-
-struct WindowGeometry {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const WindowGeometry&) const = default;
-};
 
 class DrivenShell {
  public:
@@ -59,7 +55,7 @@ class DrivenShell {
   bool iconic();
   // Polls until `condition` holds (true) or the time is up (false).
   static bool eventually(const std::function<bool()>& condition,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(15));
+                         std::chrono::milliseconds timeout = kEventuallyTimeout);
   // stderr of the shell, for failure messages.
   std::string diagnostics();
 

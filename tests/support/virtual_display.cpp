@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "tests/support/eventually.h"
@@ -66,6 +67,13 @@ void await(const std::string& part, ChildProcess& process, const std::filesystem
 }
 
 }  // namespace
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
 
 std::string read_line(int fd, int timeout_ms) {
   std::string line;
@@ -166,6 +174,22 @@ std::optional<std::string> VirtualDisplay::run(const std::vector<std::string>& a
   std::filesystem::remove(output, ignored);
   if (code != 0) return std::nullopt;
   return text;
+}
+
+WindowGeometry VirtualDisplay::window_geometry(const std::string& window) const {
+  WindowGeometry g;
+  for (const auto& line :
+       words(run({"xdotool", "getwindowgeometry", "--shell", window}).value_or(""))) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.width = value;
+    if (key == "HEIGHT") g.height = value;
+  }
+  return g;
 }
 
 }  // namespace test_support

@@ -30,6 +30,12 @@ struct DisplayOptions {
   bool session_bus = true;
 };
 
+// Where a window is on the screen, in pixels.
+struct WindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const WindowGeometry&) const = default;
+};
+
 class VirtualDisplay {
  public:
   explicit VirtualDisplay(DisplayOptions options = {});
@@ -49,6 +55,9 @@ class VirtualDisplay {
   // Runs an X tool (xdotool, xprop, ...) on this display; its standard
   // output, or nothing when it fails or takes longer than 10 s.
   std::optional<std::string> run(const std::vector<std::string>& argv) const;
+  // The geometry xdotool reports for the window (an X id); zeros when it
+  // knows no such window.
+  WindowGeometry window_geometry(const std::string& window) const;
 
  private:
   void start_server(const Environment& base, const DisplayOptions& options);
@@ -62,6 +71,9 @@ class VirtualDisplay {
   std::unique_ptr<ChildProcess> xvfb_, window_manager_, tray_host_, bus_;
   mutable std::atomic<int> tool_runs_{0};
 };
+
+// The blank-separated words of a tool's output.
+std::vector<std::string> words(const std::string& text);
 
 // Reads one line from the descriptor, waiting at most `timeout_ms`.
 std::string read_line(int fd, int timeout_ms);
