@@ -164,26 +164,27 @@ def pss_kib(pid):
     return 0
 
 
+def signal_all(pids, sig):
+    for pid in pids:
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            pass
+
+
+def wait_quietly(popen, seconds):
+    try:
+        popen.wait(timeout=seconds)
+    except Exception:
+        pass
+
+
 def stop_tree(root, popen):
     pids = process_tree(root)
-    for pid in reversed(pids):
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-    try:
-        popen.wait(timeout=5)
-    except Exception:
-        pass
-    for pid in process_tree(root) + pids:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    try:
-        popen.wait(timeout=5)
-    except Exception:
-        pass
+    signal_all(reversed(pids), signal.SIGTERM)
+    wait_quietly(popen, 5)
+    signal_all(process_tree(root) + pids, signal.SIGKILL)
+    wait_quietly(popen, 5)
     # Let the engine's helper processes go before the next run starts.
     deadline = time.time() + 5
     while time.time() < deadline and any(os.path.exists(f"/proc/{p}") and not zombie(p)
