@@ -15,6 +15,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/http_server.h"
 #include "tests/support/loop_thread_dispatcher.h"
+#include "tests/support/status_push_lines.h"
 #include "tests/support/window_double.h"
 
 namespace {
@@ -27,8 +28,7 @@ using test_support::ServerResponse;
 using velmorika::AppConfig;
 using velmorika::NetworkStatus;
 
-const std::string kOnline = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"online\");";
-const std::string kDegraded = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"degraded\");";
+using namespace test_support::status_push;
 
 class NetworkStatusLive : public testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/loop_thread_dispatcher.h"
+#include "tests/support/status_push_lines.h"
 #include "tests/support/window_double.h"
 
 namespace {
@@ -15,9 +16,7 @@ using velmorika::AppConfig;
 using velmorika::NetworkStatus;
 using velmorika::StatusPush;
 
-const std::string kOnline = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"online\");";
-const std::string kOffline = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"offline\");";
-const std::string kDegraded = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"degraded\");";
+using namespace test_support::status_push;
 
 class EmitNetworkStatus : public testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include "framework/dispatcher.h"
 #include "src/commands/network/app_config.h"
+#include "tests/support/status_push_lines.h"
 #include "tests/support/window_double.h"
 
 namespace {
@@ -13,8 +14,7 @@ using test_support::WindowDouble;
 using velmorika::AppConfig;
 using velmorika::NetworkStatus;
 
-const std::string kOnline = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"online\");";
-const std::string kDegraded = "window.__DESKTOP_NATIVE__?.emitNetworkStatus?.(\"degraded\");";
+using namespace test_support::status_push;
 const fw::WindowEvent kPageLoaded{fw::WindowEventKind::page_loaded};
 
 class NetworkStatusOnPageLoad : public testing::Test {
