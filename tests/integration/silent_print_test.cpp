@@ -16,7 +16,6 @@
 #include "src/commands/print/print_commands.h"
 #include "src/commands/print/print_html.h"
 #include "tests/support/cups_daemon.h"
-#include "tests/support/eventually.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/http_server.h"
 #include "tests/support/virtual_display.h"
@@ -69,7 +68,7 @@ class SilentPrintTest : public testing::Test {
 
   // The next document the printer receives, saved as a PDF file.
   std::filesystem::path next_document(std::size_t already) {
-    auto docs = printer_->wait_for_documents(already + 1, test_support::kEventuallyTimeout);
+    auto docs = printer_->wait_for_documents(already + 1);
     if (docs.size() <= already) {
       ADD_FAILURE() << "no document arrived";
       return {};

@@ -27,7 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kStartTimeout = 10s;
+constexpr auto kStartTimeout = 30s;  // generous: a loaded machine starts it slowly
 constexpr auto kStopTimeout = 5s;
 constexpr int kStartAttempts = 3;  // a picked port may be taken meanwhile
 

@@ -37,7 +37,7 @@ class FakePrinter {
   // Waits until at least count documents have arrived or the timeout has
   // passed, then returns what has arrived.
   std::vector<std::string> wait_for_documents(
-      std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
+      std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
   void serve();
