@@ -62,6 +62,13 @@ class TrayE2E : public ::testing::Test {
         std::vector<std::string>{test_support::shell_executable().string(), marker_}, env, "",
         dir_.path() / "shell.log");
     shell_pid_ = shell_->pid();
+    // The tray host's panel, found once: a search that walks the window tree
+    // while a client's windows go away can fail.
+    ASSERT_TRUE(eventually([&] {
+      auto found = words(x({"xdotool", "search", "--name", "^panel$"}));
+      if (!found.empty()) panel_ = found[0];
+      return !found.empty();
+    })) << "no tray panel";
     ASSERT_TRUE(eventually([&] { return icon_window() && main_window(); }))
         << "the tray icon or the main window did not appear";
   }
@@ -91,9 +98,7 @@ class TrayE2E : public ::testing::Test {
 
   // The icon is the shell's small window embedded in the tray host's panel.
   std::optional<std::string> icon_window() {
-    auto panel = words(x({"xdotool", "search", "--name", "^panel$"}));
-    if (panel.empty()) return std::nullopt;
-    const auto tree = x({"xwininfo", "-tree", "-id", panel[0]});
+    const auto tree = x({"xwininfo", "-tree", "-id", panel_});
     for (const auto& w : words(x({"xdotool", "search", "--pid", std::to_string(shell_pid_)}))) {
       std::ostringstream hex;
       hex << "0x" << std::hex << std::stoul(w);
@@ -181,6 +186,7 @@ class TrayE2E : public ::testing::Test {
   // The shell the questions are about: the first one, or the restarted one.
   pid_t shell_pid_ = -1;
   pid_t restarted_ = -1;
+  std::string panel_;
 };
 
 TEST_F(TrayE2E, RightClickOpensFiveItemsWithRestartAndUpdateGreyedAndInert) {
@@ -210,10 +216,9 @@ TEST_F(TrayE2E, RightClickOpensFiveItemsWithRestartAndUpdateGreyedAndInert) {
   ASSERT_EQ(bands.size(), 5u);
   click_menu(menu, bands[4]);
   EXPECT_EQ(shell_->wait_for_exit(test_support::kEventuallyTimeout), std::optional<int>(0));
-  auto panel = words(x({"xdotool", "search", "--name", "^panel$"}));
-  ASSERT_FALSE(panel.empty());
   EXPECT_TRUE(eventually([&] {
-    return x({"xwininfo", "-children", "-id", panel[0]}).find("velmorika") == std::string::npos;
+    const auto children = display_->run({"xwininfo", "-children", "-id", panel_});
+    return children && children->find("velmorika") == std::string::npos;
   }));
 }
 
