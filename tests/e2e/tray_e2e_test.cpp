@@ -69,8 +69,11 @@ class TrayE2E : public ::testing::Test {
       if (!found.empty()) panel_ = found[0];
       return !found.empty();
     })) << "no tray panel";
-    ASSERT_TRUE(eventually([&] { return icon_window() && main_window(); }))
-        << "the tray icon or the main window did not appear";
+    // The main window's id is kept: it stays while the shell runs.
+    ASSERT_TRUE(eventually([&] {
+      if (auto found = main_window()) main_ = *found;
+      return icon_window() && !main_.empty();
+    })) << "the tray icon or the main window did not appear";
   }
 
   void TearDown() override {
@@ -110,9 +113,8 @@ class TrayE2E : public ::testing::Test {
   // A popup menu: a mapped window of the shell, taller than the icon's
   // tooltip, that is not the main window.
   std::optional<std::string> menu_window() {
-    auto main = main_window();
     for (const auto& w : visible_windows()) {
-      if (w == main) continue;
+      if (w == main_) continue;
       auto g = geometry(w);
       if (g.width > 40 && g.height > 80) return w;
     }
@@ -187,6 +189,7 @@ class TrayE2E : public ::testing::Test {
   pid_t shell_pid_ = -1;
   pid_t restarted_ = -1;
   std::string panel_;
+  std::string main_;
 };
 
 TEST_F(TrayE2E, RightClickOpensFiveItemsWithRestartAndUpdateGreyedAndInert) {
@@ -223,7 +226,7 @@ TEST_F(TrayE2E, RightClickOpensFiveItemsWithRestartAndUpdateGreyedAndInert) {
 }
 
 TEST_F(TrayE2E, DoubleClickRestoresAMinimisedWindow) {
-  auto main = *main_window();
+  const auto main = main_;
   x({"xdotool", "windowminimize", main});
   ASSERT_TRUE(eventually([&] { return iconified(main); }));
   click_icon("1");
@@ -234,7 +237,7 @@ TEST_F(TrayE2E, DoubleClickRestoresAMinimisedWindow) {
 }
 
 TEST_F(TrayE2E, OpenRestoresAMinimisedWindow) {
-  auto main = *main_window();
+  const auto main = main_;
   x({"xdotool", "windowminimize", main});
   ASSERT_TRUE(eventually([&] { return iconified(main); }));
   std::string menu;
