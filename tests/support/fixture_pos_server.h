@@ -1,7 +1,9 @@
 #pragma once
 // A loopback server for the fixture POS pages (tests/fixtures/pos): serves
 // them with "{{name}}" placeholders filled in, and collects what the pages
-// report with fetch POST /report {"name": ..., "value": ...}. Several servers
+// report with fetch POST /report {"name": ..., "value": ...}. A page reads a
+// value back with GET /report?name=<name> (404 until it is there), which lets
+// a test hold a page until it has taken its measurements. Several servers
 // (several origins) can share one report book.
 #include <chrono>
 #include <condition_variable>
@@ -23,11 +25,17 @@ class ReportBook {
   std::optional<nlohmann::json> wait_for(const std::string& name,
                                          std::chrono::milliseconds timeout);
   bool has(const std::string& name);
+  std::optional<nlohmann::json> get(const std::string& name);
+  // How many times the name has been reported.
+  int count(const std::string& name);
+  // Waits up to `timeout` until the name has been reported more than `seen` times.
+  bool wait_for_count_above(const std::string& name, int seen, std::chrono::milliseconds timeout);
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, nlohmann::json> values_;
+  std::map<std::string, int> counts_;
 };
 
 class FixturePosServer {
@@ -36,16 +44,21 @@ class FixturePosServer {
                    std::map<std::string, std::string> placeholders = {});
   // Placeholders may name other servers' origins, known only once they run.
   void set_placeholder(const std::string& name, const std::string& value);
+  // The fixture file served for "/" (default index.html): the shell always
+  // opens the POS origin at its root.
+  void set_root_page(const std::string& file_name);
   // "http://127.0.0.1:<port>"
   std::string origin() const;
   ReportBook& reports() { return *reports_; }
 
  private:
   ServerResponse serve(const ServerRequest& request);
+  ServerResponse read_report(const std::string& target);
 
   std::shared_ptr<ReportBook> reports_;
   std::mutex mutex_;
   std::map<std::string, std::string> placeholders_;
+  std::string root_page_ = "index.html";
   std::unique_ptr<HttpServer> server_;
 };
 

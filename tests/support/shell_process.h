@@ -28,6 +28,10 @@ class ShellProcess {
   }
   bool running() { return process_->running(); }
   void stop() { process_->stop(); }
+  pid_t pid() const { return process_->pid(); }
+  // SIGKILL to the shell alone, as a crash or a pulled plug would end it;
+  // then whatever it had started is cleared away too.
+  void kill_hard();
   std::string stderr_text() const;
   const std::filesystem::path& data_home() const { return data_home_; }
 
