@@ -21,7 +21,9 @@ namespace {
 constexpr int kCalls = 2000;
 
 // Times `call` (an expression returning a promise) kCalls times in sequence;
-// returns {"median": ms, "p99": ms}.
+// returns {"median": ms, "p99": ms, "mean": ms}. The page clock ticks in
+// 20 us steps here, so the mean of the middle 90 % is printed too: it tells
+// apart changes smaller than a tick.
 std::string timing_script(const std::string& call) {
   return "const times = [];\n"
          "for (let i = 0; i < " +
@@ -34,8 +36,10 @@ std::string timing_script(const std::string& call) {
          "  times.push(performance.now() - start);\n"
          "}\n"
          "times.sort((a, b) => a - b);\n"
+         "const middle = times.slice(times.length / 20, times.length - times.length / 20);\n"
          "return JSON.stringify({ median: times[times.length >> 1],\n"
-         "  p99: times[Math.floor(times.length * 0.99)] });";
+         "  p99: times[Math.floor(times.length * 0.99)],\n"
+         "  mean: middle.reduce((a, b) => a + b, 0) / middle.length });";
 }
 
 gboolean answer_at_once(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -52,8 +56,8 @@ void print(const char* what, const std::string& json_text) {
     std::printf("%-44s %s\n", what, json_text.c_str());
     return;
   }
-  std::printf("%-44s median %.3f ms   p99 %.3f ms\n", what, json["median"].get<double>(),
-              json["p99"].get<double>());
+  std::printf("%-44s median %.3f ms   p99 %.3f ms   (middle-90%% mean %.3f ms)\n", what,
+              json["median"].get<double>(), json["p99"].get<double>(), json["mean"].get<double>());
 }
 
 }  // namespace
