@@ -10,7 +10,15 @@
 
 namespace fw {
 
-enum class WindowEventKind { resized, moved, focused, close_requested, destroyed, other };
+enum class WindowEventKind {
+  resized,
+  moved,
+  focused,
+  close_requested,
+  destroyed,
+  page_loaded,  // a document of the window's webview has finished loading
+  other
+};
 
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::other;

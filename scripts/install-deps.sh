@@ -5,7 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  build-essential cmake pkg-config git clang-19 libclang-rt-19-dev
+  llvm-19
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libcups2-dev
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libsodium-dev

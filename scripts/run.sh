@@ -37,7 +37,11 @@ export DISPLAY=":$display_number"
 openbox >/dev/null 2>&1 & PIDS+=($!)
 sleep 0.5
 trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 & PIDS+=($!)
-dbus_address=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | head -1) || true
+# The bus forks away from this script: keep its pid so that it ends with the rest.
+dbus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || true
+dbus_address=$(sed -n 1p <<<"$dbus_out")
+dbus_pid=$(sed -n 2p <<<"$dbus_out")
+[[ -n "$dbus_pid" ]] && PIDS+=("$dbus_pid")
 [[ -n "$dbus_address" ]] && export DBUS_SESSION_BUS_ADDRESS="$dbus_address"
 
 "$BUILD_DIR/velmorika-pos" & shell_pid=$!

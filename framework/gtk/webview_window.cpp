@@ -55,6 +55,7 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), raw);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), raw);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
+  g_signal_connect(self->web_view_, "load-changed", G_CALLBACK(on_load_changed), raw);
 
   gtk_widget_show(GTK_WIDGET(self->web_view_));
   if (config.maximized) gtk_window_maximize(self->window_);
@@ -73,6 +74,7 @@ GtkWebviewWindow::~GtkWebviewWindow() {
   // The object is going away: its signal handlers must not run for it (the
   // destroy handler would ask for an owner that no longer exists).
   g_signal_handlers_disconnect_by_data(window_, this);
+  if (web_view_) g_signal_handlers_disconnect_by_data(web_view_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -412,11 +414,18 @@ void GtkWebviewWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* raw = static_cast<GtkWebviewWindow*>(data);
   // A destroyed handler may drop the last owner; keep the object alive here.
   auto self = raw->shared_from_this();
+  if (self->web_view_) g_signal_handlers_disconnect_by_data(self->web_view_, raw);
   self->window_ = nullptr;
   self->web_view_ = nullptr;
   self->emit({WindowEventKind::destroyed});
   auto handlers = std::move(self->destroyed_handlers_);
   for (auto& fn : handlers) fn();
+}
+
+void GtkWebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
+  // Only the end of a main-frame load; a failed load ends here too.
+  if (load_event != WEBKIT_LOAD_FINISHED) return;
+  static_cast<GtkWebviewWindow*>(data)->emit({WindowEventKind::page_loaded});
 }
 
 }  // namespace fw

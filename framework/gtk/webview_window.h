@@ -88,6 +88,7 @@ class GtkWebviewWindow final : public Window,
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
   static void on_destroy(GtkWidget*, gpointer);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
 
   std::string label_;
   bool maximizable_ = true;

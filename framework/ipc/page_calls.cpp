@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "framework/assets.h"
+#include "framework/base64.h"
 #include "framework/ipc/app_command_set.h"
 #include "framework/ipc/window_command_set.h"
 
@@ -15,16 +16,6 @@ bool same_key(std::string_view given, std::string_view expected) {
   // Compared in constant time so a page cannot learn the key byte by byte.
   if (given.size() != expected.size() || expected.empty()) return false;
   return sodium_memcmp(given.data(), expected.data(), expected.size()) == 0;
-}
-
-Result<std::vector<std::uint8_t>> decode_base64(const std::string& text) {
-  std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
-  size_t length = 0;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
-                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-    return error("bad Base64");
-  bytes.resize(length);
-  return bytes;
 }
 
 Result<Admission> judge(App& app, const Window& window, std::string_view webview_label,
@@ -70,8 +61,8 @@ Result<PageMessage> parse_page_message(std::string_view text) {
                       std::string(text.substr(0, line_end))};
   if (const auto bytes = json.find("bytes"); bytes != json.end()) {
     if (!bytes->is_string()) return error("not a page call");
-    auto decoded = decode_base64(bytes->get<std::string>());
-    if (!decoded) return error(decoded.error());
+    auto decoded = fw::decode_base64(bytes->get<std::string>());
+    if (!decoded) return error("bad Base64");
     message.body = std::move(*decoded);
   } else if (const auto args = json.find("args"); args != json.end()) {
     message.body = *args;

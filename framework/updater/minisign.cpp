@@ -2,8 +2,11 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "framework/base64.h"
 
 namespace fw::minisign {
 namespace {
@@ -18,17 +21,9 @@ void ensure_sodium() {
 }
 
 Result<std::vector<unsigned char>> decode_base64_bytes(std::string_view text) {
-  ensure_sodium();
-  std::vector<unsigned char> out(text.size() / 4 * 3 + 3);
-  std::size_t len = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return error(kInvalidEncoding);
-  }
-  out.resize(len);
-  return out;
+  auto bytes = fw::decode_base64(text);
+  if (!bytes) return error(kInvalidEncoding);
+  return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 std::string_view trim_line(std::string_view line) {

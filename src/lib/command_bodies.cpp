@@ -1,6 +1,7 @@
 #include "src/lib/command_bodies.h"
 
 #include "framework/spooler/cups_spooler.h"
+#include "src/commands/network/app_config.h"
 #include "src/commands/network/get_network_status.h"
 #include "src/commands/network/runtime_origin_commands.h"
 #include "src/commands/print/kick_drawer.h"
@@ -20,6 +21,16 @@ template <class F>
 Reply with_origin_context(const fw::AppHandle& app, F&& body) {
   fw::Result<std::string> origin = body(runtime_origin_context(*app));
   if (!origin) return fw::error(origin.error());
+  return Json(*origin);
+}
+
+// Runs an origin command that moves the window to another origin; once it
+// has, the health probe asks that origin, the one the page is served from.
+template <class F>
+Reply moving_to_origin(const fw::AppHandle& app, F&& body) {
+  fw::Result<std::string> origin = body(runtime_origin_context(*app));
+  if (!origin) return fw::error(origin.error());
+  app->state<AppConfig>().follow_pos_origin(*origin);
   return Json(*origin);
 }
 
@@ -73,12 +84,12 @@ CommandBodies make_shell_bodies() {
     });
   };
   b.set_runtime_origin = [](const fw::AppHandle& app, std::string origin) {
-    return with_origin_context(
+    return moving_to_origin(
         app, [&](const RuntimeOriginContext& c) { return set_runtime_origin(c, origin); });
   };
   b.reset_runtime_origin = [](const fw::AppHandle& app) {
-    return with_origin_context(
-        app, [](const RuntimeOriginContext& c) { return reset_runtime_origin(c); });
+    return moving_to_origin(app,
+                            [](const RuntimeOriginContext& c) { return reset_runtime_origin(c); });
   };
 
   b.get_network_status =

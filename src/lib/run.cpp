@@ -5,9 +5,10 @@
 #include "config/app_context.h"
 #include "framework/builder.h"
 #include "framework/ipc/page_calls.h"
-#include "framework/notification/notification_service.h"
+#include "framework/notification/notification_plugin.h"
 #include "framework/panic.h"
 #include "framework/shell/shell_plugin.h"
+#include "framework/updater/updater_plugin.h"
 #include "src/commands/network/app_config.h"
 #include "src/commands/network/runtime_origin.h"
 #include "src/commands/updater/update_manager.h"
@@ -22,6 +23,8 @@ void run_with(const ContextBuilder& builder) {
   pthread_setname_np(pthread_self(), "main");
   fw::Builder app_builder;
   app_builder.plugin(fw::shell_plugin());
+  app_builder.plugin(fw::updater_plugin());
+  app_builder.plugin(fw::notification_plugin());
   // The access check reads the POS origin in force at every call, so an
   // origin change moves the admitted pages with it.
   app_builder.manage(
@@ -30,7 +33,6 @@ void run_with(const ContextBuilder& builder) {
   // the update state from being registered.
   app_builder.manage(AppConfig());
   app_builder.manage(UpdateManager{});
-  app_builder.manage(fw::NotificationService("Velmorika POS"));
   app_builder.setup(setup_app);
   app_builder.invoke_handler(invoke_handler);
   fw::Context context = create_context_on_thread(builder, embedded_assets());

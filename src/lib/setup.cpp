@@ -4,6 +4,7 @@
 #include "framework/url/url.h"
 #include "src/commands/network/app_config.h"
 #include "src/commands/network/health_url.h"
+#include "src/commands/network/network_status_on_page_load.h"
 #include "src/commands/network/runtime_origin.h"
 #include "src/lib/background_tasks.h"
 #include "src/lib/fullscreen_watcher.h"
@@ -41,6 +42,8 @@ fw::Status setup_app(const fw::AppHandle& app) {
 
   point_health_url_at(*app, first_url);
   attach_fullscreen_watcher(*app, window);
+  // Before the monitor starts: the POS page loads after setup returns.
+  attach_network_status_on_page_load(app, window);
   start_background_tasks(app);
   return {};
 }

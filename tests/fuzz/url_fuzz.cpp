@@ -6,12 +6,11 @@
 #include <string_view>
 
 #include "framework/url/url.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::require;
 
 void check_round_trip(const fw::Url& url) {
   const auto again = fw::Url::parse(url.href());

@@ -100,4 +100,15 @@ TEST_F(MinisignTest, RejectsWithTheServiceTexts) {
   }
 }
 
+TEST(MinisignBase64, RefusesBytesOutsideTheAlphabet) {
+  EXPECT_EQ(fw::minisign::decode_base64("QUJD"), "ABC");
+  EXPECT_EQ(fw::minisign::decode_base64(" QUI=\r"), "AB");
+  // libsodium alone decodes the first two, reading each high byte as '/'.
+  for (const char* text : {"QUJ\xb4", "\xaf\xaf\xaf\xaf", "QU\xc2=", "QU J", "QUJD\n"}) {
+    auto decoded = fw::minisign::decode_base64(text);
+    ASSERT_FALSE(decoded) << text;
+    EXPECT_EQ(decoded.error(), "Invalid encoding in minisign data");
+  }
+}
+
 }  // namespace

@@ -29,9 +29,22 @@ bool ReportBook::has(const std::string& name) {
   return values_.contains(name);
 }
 
+std::optional<nlohmann::json> ReportBook::wait_until(
+    const std::string& name, const std::function<bool(const nlohmann::json&)>& holds,
+    std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, timeout, [&] {
+    auto found = values_.find(name);
+    return found != values_.end() && holds(found->second);
+  });
+  auto found = values_.find(name);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
 std::optional<nlohmann::json> ReportBook::get(const std::string& name) {
   std::lock_guard lock(mutex_);
-  const auto found = values_.find(name);
+  auto found = values_.find(name);
   if (found == values_.end()) return std::nullopt;
   return found->second;
 }
@@ -63,11 +76,6 @@ void FixturePosServer::set_placeholder(const std::string& name, const std::strin
   placeholders_[name] = value;
 }
 
-void FixturePosServer::set_root_page(const std::string& file_name) {
-  std::lock_guard lock(mutex_);
-  root_page_ = file_name;
-}
-
 ServerResponse FixturePosServer::read_report(const std::string& target) {
   // Names are plain words: no decoding of the query.
   const std::string prefix = "/report?name=";
@@ -81,6 +89,30 @@ ServerResponse FixturePosServer::read_report(const std::string& target) {
 
 std::string FixturePosServer::origin() const { return "http://" + server_->authority(); }
 
+void FixturePosServer::set_root_page(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  root_page_ = file;
+}
+
+void FixturePosServer::set_health_status(int status) { health_status_ = status; }
+
+int FixturePosServer::queue_step(std::string body) {
+  static std::atomic<int> next_id{1};
+  const int id = next_id++;
+  std::lock_guard lock(mutex_);
+  steps_.push_back({{"id", id}, {"body", std::move(body)}});
+  return id;
+}
+
+ServerResponse FixturePosServer::next_step() {
+  std::lock_guard lock(mutex_);
+  if (steps_.empty()) return ServerResponse::status_only(204, "No Content");
+  ServerResponse response = ServerResponse::text(steps_.front().dump());
+  steps_.pop_front();
+  response.headers.push_back({"Cache-Control", "no-store"});
+  return response;
+}
+
 ServerResponse FixturePosServer::serve(const ServerRequest& request) {
   if (request.method == "POST" && request.target == "/report") {
     auto json = nlohmann::json::parse(request.body, nullptr, false);
@@ -90,6 +122,11 @@ ServerResponse FixturePosServer::serve(const ServerRequest& request) {
   }
   std::string path = request.target.substr(0, request.target.find('?'));
   if (request.method == "GET" && path == "/report") return read_report(request.target);
+  if (path == "/health") {
+    ++health_requests_;
+    return ServerResponse::status_only(health_status_, "Health");
+  }
+  if (path == "/next-step") return next_step();
   if (path == "/") {
     std::lock_guard lock(mutex_);
     path = "/" + root_page_;

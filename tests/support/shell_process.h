@@ -27,6 +27,7 @@ class ShellProcess {
     return process_->wait_for_exit(timeout);
   }
   bool running() { return process_->running(); }
+  pid_t pid() const { return process_->pid(); }
   void stop() { process_->stop(); }
   pid_t pid() const { return process_->pid(); }
   // SIGKILL to the shell alone, as a crash or a pulled plug would end it;

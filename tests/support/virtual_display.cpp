@@ -3,8 +3,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/temp_dir.h"
 
 namespace test_support {
 namespace {
@@ -55,8 +59,10 @@ VirtualDisplay::VirtualDisplay(DisplayOptions options) {
   {
     Pipe displayfd;
     xvfb_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24",
-                                 "-nolisten", "tcp", "-noreset"},
+        std::vector<std::string>{
+            "Xvfb", "-displayfd", "3", "-screen", "0",
+            std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
+            "-nolisten", "tcp", "-noreset"},
         base, "", "", displayfd.write_end);
     displayfd.close_write();
     const std::string number = read_line(displayfd.read_end, 15000);
@@ -94,6 +100,16 @@ Environment VirtualDisplay::with_display(Environment env) const {
   env["DISPLAY"] = display_;
   if (!bus_address_.empty()) env["DBUS_SESSION_BUS_ADDRESS"] = bus_address_;
   return env;
+}
+
+std::optional<std::string> VirtualDisplay::run(const std::vector<std::string>& argv) const {
+  TempDir dir;
+  const auto output = dir.path() / "stdout";
+  ChildProcess tool(argv, with_display(current_environment()), output);
+  const std::optional<int> code = tool.wait_for_exit(std::chrono::seconds(10));
+  if (code != 0) return std::nullopt;
+  std::ifstream in(output);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace test_support

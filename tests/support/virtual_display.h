@@ -4,7 +4,9 @@
 // D-Bus session bus. Everything stops with the object.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -12,6 +14,10 @@ namespace test_support {
 
 struct DisplayOptions {
   bool tray_host = false;
+  // The screen; larger than the shell's window when a test must tell a
+  // fullscreen window from a plain one.
+  int width = 1280;
+  int height = 800;
 };
 
 class VirtualDisplay {
@@ -24,6 +30,9 @@ class VirtualDisplay {
   const std::string& bus_address() const { return bus_address_; }
   // DISPLAY and DBUS_SESSION_BUS_ADDRESS added to `env`.
   Environment with_display(Environment env) const;
+  // Runs an X tool (xdotool, xprop, ...) on this display; its standard
+  // output, or nothing when it fails or takes longer than 10 s.
+  std::optional<std::string> run(const std::vector<std::string>& argv) const;
 
  private:
   std::string display_;

@@ -19,7 +19,7 @@ const fw::WindowEvent focus_lost{fw::WindowEventKind::focused, false};
 // Attaches the watcher the way setup does, through an app whose main loop
 // runs posted work at once.
 std::shared_ptr<WindowDouble> watched_window(bool fullscreen_at_setup,
-                                                std::optional<std::string> query_error = {}) {
+                                             std::optional<std::string> query_error = {}) {
   auto window = std::make_shared<WindowDouble>();
   window->fullscreen = fullscreen_at_setup;
   window->query_error = std::move(query_error);
@@ -52,7 +52,8 @@ TEST(FullscreenWatcher, OtherEventsDoNotReadTheState) {
   auto window = watched_window(false);
   window->fullscreen = true;
   for (auto kind : {fw::WindowEventKind::moved, fw::WindowEventKind::close_requested,
-                    fw::WindowEventKind::destroyed, fw::WindowEventKind::other})
+                    fw::WindowEventKind::destroyed, fw::WindowEventKind::page_loaded,
+                    fw::WindowEventKind::other})
     window->fire({kind});
   EXPECT_TRUE(window->scripts.empty());
   window->fire(resized);
