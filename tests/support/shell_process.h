@@ -29,7 +29,6 @@ class ShellProcess {
   bool running() { return process_->running(); }
   pid_t pid() const { return process_->pid(); }
   void stop() { process_->stop(); }
-  pid_t pid() const { return process_->pid(); }
   // SIGKILL to the shell alone, as a crash or a pulled plug would end it;
   // then whatever it had started is cleared away too.
   void kill_hard();
