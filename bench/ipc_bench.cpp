@@ -19,23 +19,41 @@
 namespace {
 
 constexpr int kCalls = 2000;
+constexpr int kRounds = 20;
 
-// Times `call` (an expression returning a promise) kCalls times in sequence;
-// returns {"median": ms, "p99": ms}.
-std::string timing_script(const std::string& call) {
-  return "const times = [];\n"
-         "for (let i = 0; i < " +
-         std::to_string(kCalls) +
-         "; ++i) {\n"
-         "  const start = performance.now();\n"
-         "  await " +
-         call +
-         ";\n"
-         "  times.push(performance.now() - start);\n"
-         "}\n"
-         "times.sort((a, b) => a - b);\n"
-         "return JSON.stringify({ median: times[times.length >> 1],\n"
-         "  p99: times[Math.floor(times.length * 0.99)] });";
+// The three ways of calling, as expressions returning a promise.
+constexpr const char* kModes = R"JS({
+  floor: () => window.webkit.messageHandlers.floor.postMessage(0),
+  own: () => window.__SHELL__.core.invoke('is_maximized_window'),
+  framework: () => window.__SHELL__.core.invoke('plugin:window|is_maximized'),
+})JS";
+
+// Times kCalls sequential calls of each way, interleaved in kRounds rounds
+// so that drift of the machine (other load, the engine warming up) falls on
+// all alike. Returns {way: {"median", "p99", "mean"}} in ms. The page clock
+// ticks in 20 us steps here, so the mean of the middle 90 % is given too:
+// it tells apart changes smaller than a tick.
+std::string timing_script() {
+  return std::string("const modes = ") + kModes + ";\n" +
+         "const perRound = " + std::to_string(kCalls / kRounds) +
+         ", rounds = " + std::to_string(kRounds) + R"JS(;
+const times = {};
+for (const m in modes) times[m] = [];
+for (let r = 0; r < rounds; ++r)
+  for (const m in modes)
+    for (let i = 0; i < perRound; ++i) {
+      const start = performance.now();
+      await modes[m]();
+      times[m].push(performance.now() - start);
+    }
+const out = {};
+for (const m in modes) {
+  const t = times[m].sort((a, b) => a - b);
+  const middle = t.slice(t.length / 20, t.length - t.length / 20);
+  out[m] = { median: t[t.length >> 1], p99: t[Math.floor(t.length * 0.99)],
+             mean: middle.reduce((a, b) => a + b, 0) / middle.length };
+}
+return JSON.stringify(out);)JS";
 }
 
 gboolean answer_at_once(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -46,14 +64,10 @@ gboolean answer_at_once(WebKitUserContentManager*, JSCValue* value, WebKitScript
   return TRUE;
 }
 
-void print(const char* what, const std::string& json_text) {
-  auto json = nlohmann::json::parse(json_text, nullptr, false);
-  if (json.is_discarded()) {
-    std::printf("%-44s %s\n", what, json_text.c_str());
-    return;
-  }
-  std::printf("%-44s median %.3f ms   p99 %.3f ms\n", what, json["median"].get<double>(),
-              json["p99"].get<double>());
+void print(const char* what, const nlohmann::json& figures) {
+  std::printf("%-40s median %.3f ms   p99 %.3f ms   (middle-90%% mean %.3f ms)\n", what,
+              figures["median"].get<double>(), figures["p99"].get<double>(),
+              figures["mean"].get<double>());
 }
 
 }  // namespace
@@ -89,21 +103,23 @@ int main() {
   (void)window->navigate(page);
   test_support::wait_for_load(window->web_view());
 
-  std::printf("%d sequential calls each, one page, %s\n", kCalls, page.c_str());
-  print("engine floor (bare handler with reply)",
-        test_support::run_async_script(
-            window->web_view(), timing_script("window.webkit.messageHandlers.floor.postMessage(0)"),
-            std::chrono::seconds(120)));
-  print(
-      "page call is_maximized_window",
-      test_support::run_async_script(
-          window->web_view(), timing_script("window.__SHELL__.core.invoke('is_maximized_window')"),
-          std::chrono::seconds(120)));
-  print("page call plugin:window|is_maximized",
-        test_support::run_async_script(
-            window->web_view(),
-            timing_script("window.__SHELL__.core.invoke('plugin:window|is_maximized')"),
-            std::chrono::seconds(120)));
+  std::printf("%d sequential calls each, interleaved in %d rounds, one page, %s\n", kCalls, kRounds,
+              page.c_str());
+  const std::string text = test_support::run_async_script(window->web_view(), timing_script(),
+                                                          std::chrono::seconds(180));
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    std::printf("no figures: %s\n", text.c_str());
+    return 1;
+  }
+  print("engine floor (bare handler with reply)", json["floor"]);
+  print("page call is_maximized_window", json["own"]);
+  print("page call plugin:window|is_maximized", json["framework"]);
+  const auto ratio = [&](const char* way, const char* figure) {
+    return json[way][figure].get<double>() / json["floor"][figure].get<double>();
+  };
+  std::printf("is_maximized_window / floor: median %.2f, middle-90%% mean %.2f (goal <= 1.25)\n",
+              ratio("own", "median"), ratio("own", "mean"));
   std::fflush(stdout);
   // The engine is not torn down: end here, after the display's processes.
   dirs.reset();

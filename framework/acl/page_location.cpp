@@ -1,5 +1,8 @@
 #include "framework/acl/page_location.h"
 
+#include <array>
+#include <utility>
+
 #include "framework/url/url.h"
 
 namespace fw {
@@ -10,9 +13,7 @@ std::string without_prefix(std::string text, char prefix) {
   return text;
 }
 
-}  // namespace
-
-std::optional<PageLocation> parse_page_location(std::string_view url) {
+std::optional<PageLocation> parse_uncached(std::string_view url) {
   const auto parsed = Url::parse(url);
   if (!parsed) return std::nullopt;
   return PageLocation{parsed->scheme(),
@@ -21,6 +22,37 @@ std::optional<PageLocation> parse_page_location(std::string_view url) {
                       parsed->pathname(),
                       without_prefix(parsed->search(), '?'),
                       without_prefix(parsed->hash(), '#')};
+}
+
+// Every page call judges its page's URL, and the same few URLs (the page's,
+// the POS origin) come again and again: the last results are kept per thread.
+// Parsing is a pure function of the text, so a kept result is the result.
+class RecentLocations {
+ public:
+  const std::optional<PageLocation>& get(std::string_view url) {
+    for (auto& entry : entries_)
+      if (entry.filled && entry.url == url) return entry.location;
+    Entry& slot = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    slot = Entry{true, std::string(url), parse_uncached(url)};
+    return slot.location;
+  }
+
+ private:
+  struct Entry {
+    bool filled = false;
+    std::string url;
+    std::optional<PageLocation> location;
+  };
+  std::array<Entry, 4> entries_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::optional<PageLocation> parse_page_location(std::string_view url) {
+  thread_local RecentLocations recent;
+  return recent.get(url);
 }
 
 bool same_origin(const PageLocation& a, const PageLocation& b) {

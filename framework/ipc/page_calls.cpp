@@ -48,16 +48,17 @@ bool dispatch_framework_command(const AppHandle& app, Invoke& call) {
 }  // namespace
 
 Result<PageMessage> parse_page_message(std::string_view text) {
-  Json json = Json::parse(text, nullptr, false);
+  // The relay's URL line first; whatever the page's JSON says of a URL is not read.
+  const auto line_end = text.find('\n');
+  if (line_end == std::string_view::npos) return error("not a page call");
+  Json json = Json::parse(text.substr(line_end + 1), nullptr, false);
   if (json.is_discarded() || !json.is_object()) return error("not a page call");
   const auto key = json.find("key");
   const auto cmd = json.find("cmd");
-  const auto url = json.find("url");
-  if (key == json.end() || !key->is_string() || cmd == json.end() || !cmd->is_string() ||
-      url == json.end() || !url->is_string())
+  if (key == json.end() || !key->is_string() || cmd == json.end() || !cmd->is_string())
     return error("not a page call");
   PageMessage message{key->get<std::string>(), cmd->get<std::string>(), Json::object(),
-                      url->get<std::string>()};
+                      std::string(text.substr(0, line_end))};
   if (const auto bytes = json.find("bytes"); bytes != json.end()) {
     if (!bytes->is_string()) return error("not a page call");
     auto decoded = fw::decode_base64(bytes->get<std::string>());

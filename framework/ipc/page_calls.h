@@ -21,8 +21,9 @@ struct PageMessage {
   std::string url;  // read by the relay from the calling frame, not by the page
 };
 
-// Parses the relay's JSON text: {"key","cmd","url", "args" | "bytes" (Base64)}.
-// Anything else is no call at all and gets no reply.
+// Parses the relay's text: the calling frame's URL, a line break, then the
+// page's JSON {"key","cmd", "args" | "bytes" (Base64)}. Anything else is no
+// call at all and gets no reply.
 Result<PageMessage> parse_page_message(std::string_view text);
 
 // Managed state the application registers: the remote origin in force, for

@@ -27,6 +27,7 @@ constexpr std::string_view kCoreScript = R"JS(
   var Bytes = Uint8Array, Buffer = ArrayBuffer, isView = ArrayBuffer.isView;
   var toBase64 = btoa, fromCode = String.fromCharCode;
   var freeze = Object.freeze, define = Object.defineProperty;
+  var indexOf = String.prototype.indexOf, slice = String.prototype.slice;
   var pending = new Map();
   var nextId = 1;
 
@@ -37,27 +38,34 @@ constexpr std::string_view kCoreScript = R"JS(
     return toBase64(text);
   }
 
+  // A reply is "<id>:<reply JSON>", as the relay hands back what the shell
+  // answered without reading it.
   addListener.call(doc, REPLY, function (event) {
-    if (typeof event.detail !== 'string') return;
-    var reply;
-    try { reply = parse(event.detail); } catch (e) { return; }
-    var entry = reply && pending.get(reply.id);
+    var detail = event.detail;
+    if (typeof detail !== 'string') return;
+    var colon = indexOf.call(detail, ':');
+    var id = +slice.call(detail, 0, colon);
+    var entry = colon > 0 && pending.get(id);
     if (!entry) return;
-    pending.delete(reply.id);
+    var reply;
+    try { reply = parse(slice.call(detail, colon + 1)); } catch (e) { return; }
+    if (!reply) return;
+    pending.delete(id);
     if (reply.ok === true) entry.resolve(reply.value); else entry.reject(reply.error);
   }, true);
 
   function invoke(cmd, args) {
     return new PromiseType(function (resolve, reject) {
       var id = nextId++;
-      var message = { key: KEY, id: id, cmd: String(cmd) };
+      var message = { key: KEY, cmd: String(cmd) };
       if (args instanceof Buffer) message.bytes = base64(new Bytes(args));
       else if (isView(args)) message.bytes = base64(new Bytes(args.buffer, args.byteOffset, args.byteLength));
       else if (args !== undefined) message.args = args;
       var text;
       try { text = stringify(message); } catch (e) { reject(String(e)); return; }
       pending.set(id, { resolve: resolve, reject: reject });
-      dispatch.call(doc, new Custom(CALL, { detail: text }));
+      // "<id>:<call JSON>": the relay reads only the id and passes the rest on.
+      dispatch.call(doc, new Custom(CALL, { detail: id + ':' + text }));
     });
   }
 
@@ -115,21 +123,21 @@ constexpr std::string_view kRelayScript = R"JS(
   var handler = handlers && handlers.shellIpc;
   if (!handler) return;
   var CALL = '__shell_ipc_call__', REPLY = '__shell_ipc_reply__';
+  // A call is "<id>:<call JSON>". The JSON goes on unread behind the frame's
+  // own URL and a line break (a serialised URL never holds one): the shell
+  // reads the URL from here only, and judges the JSON itself. Nothing is
+  // parsed or rebuilt on the way, in either direction.
+  var ID = /^[1-9][0-9]{0,14}$/;
   document.addEventListener(CALL, function (event) {
-    if (typeof event.detail !== 'string') return;
-    var call;
-    try { call = JSON.parse(event.detail); } catch (e) { return; }
-    if (!call || typeof call !== 'object' || typeof call.id !== 'number') return;
-    var message = { key: call.key, cmd: call.cmd, url: window.location.href };
-    if (call.bytes !== undefined) message.bytes = call.bytes;
-    else if (call.args !== undefined) message.args = call.args;
-    handler.postMessage(JSON.stringify(message)).then(function (text) {
+    var detail = event.detail;
+    if (typeof detail !== 'string') return;
+    var colon = detail.indexOf(':');
+    var id = detail.slice(0, colon);
+    if (colon < 1 || !ID.test(id)) return;
+    handler.postMessage(window.location.href + '\n' + detail.slice(colon + 1)).then(function (text) {
       // A dropped call is answered with nothing: the page hears nothing.
       if (typeof text !== 'string') return;
-      var reply;
-      try { reply = JSON.parse(text); } catch (e) { return; }
-      reply.id = call.id;
-      document.dispatchEvent(new CustomEvent(REPLY, { detail: JSON.stringify(reply) }));
+      document.dispatchEvent(new CustomEvent(REPLY, { detail: id + ':' + text }));
     }, function () {});
   }, true);
 })();

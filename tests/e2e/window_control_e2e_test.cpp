@@ -83,13 +83,15 @@ TEST_F(WindowControl, ToggleFullscreenFallsBackToTheFrameworkWhenTheOwnCommandIs
   const json installed = shell_.step(R"JS(
     window.windowCalls = [];
     window.addEventListener('__shell_ipc_call__', function (event) {
-      const call = JSON.parse(event.detail);
+      // "<id>:<call JSON>" out, "<id>:<reply JSON>" back.
+      const colon = event.detail.indexOf(':');
+      const id = event.detail.slice(0, colon), call = JSON.parse(event.detail.slice(colon + 1));
       if (call.cmd.includes('fullscreen')) windowCalls.push(call.cmd);
       if (call.cmd !== 'toggle_fullscreen_window') return;
       event.stopImmediatePropagation();
-      const refusal = { id: call.id, ok: false, error: 'refused by the test' };
+      const refusal = { ok: false, error: 'refused by the test' };
       setTimeout(() => document.dispatchEvent(
-          new CustomEvent('__shell_ipc_reply__', { detail: JSON.stringify(refusal) })));
+          new CustomEvent('__shell_ipc_reply__', { detail: id + ':' + JSON.stringify(refusal) })));
     }, true);
     window.__DESKTOP_NATIVE__.toggleFullscreen();
   )JS");

@@ -11,6 +11,7 @@ void ReportBook::add(const std::string& name, nlohmann::json value) {
   {
     std::lock_guard lock(mutex_);
     values_[name] = std::move(value);
+    ++counts_[name];
   }
   changed_.notify_all();
 }
@@ -48,6 +49,21 @@ std::optional<nlohmann::json> ReportBook::get(const std::string& name) {
   return found->second;
 }
 
+int ReportBook::count(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  const auto found = counts_.find(name);
+  return found == counts_.end() ? 0 : found->second;
+}
+
+bool ReportBook::wait_for_count_above(const std::string& name, int seen,
+                                      std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    const auto found = counts_.find(name);
+    return found != counts_.end() && found->second > seen;
+  });
+}
+
 FixturePosServer::FixturePosServer(std::shared_ptr<ReportBook> reports,
                                    std::map<std::string, std::string> placeholders)
     : reports_(std::move(reports)), placeholders_(std::move(placeholders)) {
@@ -58,6 +74,17 @@ FixturePosServer::FixturePosServer(std::shared_ptr<ReportBook> reports,
 void FixturePosServer::set_placeholder(const std::string& name, const std::string& value) {
   std::lock_guard lock(mutex_);
   placeholders_[name] = value;
+}
+
+ServerResponse FixturePosServer::read_report(const std::string& target) {
+  // Names are plain words: no decoding of the query.
+  const std::string prefix = "/report?name=";
+  if (!target.starts_with(prefix)) return ServerResponse::status_only(400, "Bad Request");
+  auto value = reports_->get(target.substr(prefix.size()));
+  if (!value) return ServerResponse::status_only(404, "Not Found");
+  ServerResponse response = ServerResponse::text(value->dump());
+  response.headers.push_back({"Cache-Control", "no-store"});
+  return response;
 }
 
 std::string FixturePosServer::origin() const { return "http://" + server_->authority(); }
@@ -94,6 +121,7 @@ ServerResponse FixturePosServer::serve(const ServerRequest& request) {
     return ServerResponse::text("ok");
   }
   std::string path = request.target.substr(0, request.target.find('?'));
+  if (request.method == "GET" && path == "/report") return read_report(request.target);
   if (path == "/health") {
     ++health_requests_;
     return ServerResponse::status_only(health_status_, "Health");

@@ -1,7 +1,9 @@
 #pragma once
 // A loopback server for the fixture POS pages (tests/fixtures/pos): serves
 // them with "{{name}}" placeholders filled in, and collects what the pages
-// report with fetch POST /report {"name": ..., "value": ...}. Several servers
+// report with fetch POST /report {"name": ..., "value": ...}; a page reads a
+// value back with GET /report?name=<name> (404 until it is there), which lets
+// a test hold a page until it has taken its measurements. Several servers
 // (several origins) can share one report book. It also answers GET /health
 // with a status the test sets, and hands steps (script bodies) to a page that
 // polls for them (driver.html).
@@ -34,11 +36,16 @@ class ReportBook {
                                            const std::function<bool(const nlohmann::json&)>& holds,
                                            std::chrono::milliseconds timeout);
   std::optional<nlohmann::json> get(const std::string& name);
+  // How many times the name has been reported.
+  int count(const std::string& name);
+  // Waits up to `timeout` until the name has been reported more than `seen` times.
+  bool wait_for_count_above(const std::string& name, int seen, std::chrono::milliseconds timeout);
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, nlohmann::json> values_;
+  std::map<std::string, int> counts_;
 };
 
 class FixturePosServer {
@@ -64,6 +71,7 @@ class FixturePosServer {
 
  private:
   ServerResponse serve(const ServerRequest& request);
+  ServerResponse read_report(const std::string& target);
   ServerResponse next_step();
 
   std::shared_ptr<ReportBook> reports_;

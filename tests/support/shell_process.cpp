@@ -1,5 +1,6 @@
 #include "tests/support/shell_process.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -31,6 +32,15 @@ ShellProcess::ShellProcess(const VirtualDisplay& display, ShellOptions options) 
 }
 
 ShellProcess::~ShellProcess() { process_->stop(); }
+
+void ShellProcess::kill_hard() {
+  const pid_t pid = process_->pid();
+  if (!process_->running()) return;
+  ::kill(pid, SIGKILL);
+  process_->wait_for_exit(std::chrono::seconds(5));
+  // The shell led its own process group; its children are still in it.
+  ::kill(-pid, SIGKILL);
+}
 
 std::string ShellProcess::stderr_text() const {
   std::ifstream in(stderr_file_);

@@ -29,6 +29,9 @@ class ShellProcess {
   bool running() { return process_->running(); }
   pid_t pid() const { return process_->pid(); }
   void stop() { process_->stop(); }
+  // SIGKILL to the shell alone, as a crash or a pulled plug would end it;
+  // then whatever it had started is cleared away too.
+  void kill_hard();
   std::string stderr_text() const;
   const std::filesystem::path& data_home() const { return data_home_; }
 

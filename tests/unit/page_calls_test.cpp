@@ -134,16 +134,31 @@ TEST_F(PageCallsTest, WindowCommandsActOnTheLabelledOrTheCallingWindow) {
 }
 
 TEST(PageMessages, ParsesArgumentsOrBytesAndRejectsAnythingElse) {
-  auto json_call = fw::parse_page_message(R"({"key":"k","cmd":"c","url":"u","args":{"a":1}})");
+  auto json_call = fw::parse_page_message(
+      "https://pos.test/a\n"
+      R"({"key":"k","cmd":"c","args":{"a":1}})");
   ASSERT_TRUE(json_call);
+  EXPECT_EQ(json_call->url, "https://pos.test/a");
   EXPECT_EQ(std::get<Json>(json_call->body), Json({{"a", 1}}));
-  auto bytes_call = fw::parse_page_message(R"({"key":"k","cmd":"c","url":"u","bytes":"AQID"})");
+  auto bytes_call = fw::parse_page_message(
+      "u\n"
+      R"({"key":"k","cmd":"c","bytes":"AQID"})");
   ASSERT_TRUE(bytes_call);
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes_call->body),
             (std::vector<std::uint8_t>{1, 2, 3}));
-  for (const char* bad :
-       {"", "[]", "{\"cmd\":\"c\",\"url\":\"u\"}", R"({"key":1,"cmd":"c","url":"u"})",
-        R"({"key":"k","cmd":"c","url":"u","bytes":"!!"})"})
+  // The URL is the relay's line, never what the page wrote into its JSON.
+  auto spoofed = fw::parse_page_message(
+      "https://evil.test/\n"
+      R"({"key":"k","cmd":"c","url":"appasset://localhost/"})");
+  ASSERT_TRUE(spoofed);
+  EXPECT_EQ(spoofed->url, "https://evil.test/");
+  for (const char* bad : {"", "u\n", "u\n[]", R"({"key":"k","cmd":"c"})", "u\n{\"cmd\":\"c\"}",
+                          "u\n"
+                          R"({"key":1,"cmd":"c"})",
+                          "u\n"
+                          R"({"key":"k","cmd":"c","bytes":"!!"})",
+                          "u\n"
+                          R"({"key":"k","cmd":"c"} trailing)"})
     EXPECT_FALSE(fw::parse_page_message(bad)) << bad;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// Resident memory of processes, read from /proc, for the long-running tests
+// that check the shell does not grow.
+#include <sys/types.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+// VmRSS of the process in KiB; nothing when it is gone.
+std::optional<long> resident_kib(pid_t pid);
+
+// The direct children of `parent` whose command name (at most 15 bytes, as
+// the kernel keeps it) starts with `name`.
+std::vector<pid_t> children_named(pid_t parent, std::string_view name);
+
+}  // namespace test_support
