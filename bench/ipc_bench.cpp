@@ -75,7 +75,7 @@ void print(const char* what, const nlohmann::json& figures) {
 int main() {
   auto display = std::make_unique<test_support::VirtualDisplay>();
   auto dirs = std::make_unique<test_support::TempDir>();
-  setenv("DISPLAY", display->display().c_str(), 1);
+  display->use_in_this_process();
   setenv("XDG_DATA_HOME", (dirs->path() / "data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (dirs->path() / "cache").c_str(), 1);
   auto reports = std::make_shared<test_support::ReportBook>();
