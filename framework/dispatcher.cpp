@@ -15,18 +15,30 @@ class GlibDispatcher final : public Dispatcher {
 
   void post(std::function<void()> fn) override {
     auto* boxed = new std::function<void()>(std::move(fn));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          fatal_on_panic([&] { (*static_cast<std::function<void()>*>(data))(); });
-          return G_SOURCE_REMOVE;
-        },
-        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    if (is_main_thread()) {
+      g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run, boxed, &drop);
+      return;
+    }
+    // From a worker always through a source: g_main_context_invoke would
+    // run the work right on the worker whenever the main thread is not
+    // inside the loop at that moment (start-up, a hand-run loop between
+    // iterations), and GTK must only ever be touched on the main thread.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, &run, boxed, &drop);
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
   }
 
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
  private:
+  static gboolean run(gpointer data) {
+    fatal_on_panic([&] { (*static_cast<std::function<void()>*>(data))(); });
+    return G_SOURCE_REMOVE;
+  }
+  static void drop(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
   std::thread::id main_thread_;
 };
 
