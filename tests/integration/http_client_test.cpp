@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <asio.hpp>
 #include <atomic>
 #include <map>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 
 #include "framework/http/http_status.h"
 #include "tests/support/http_server.h"
+#include "tests/support/refused_port.h"
 
 namespace {
 
@@ -36,13 +36,6 @@ HttpClient make_client(HttpClientOptions options = quick_options()) {
   fw::Result<HttpClient> client = HttpClient::build(std::move(options));
   if (!client) throw std::runtime_error(client.error());
   return std::move(*client);
-}
-
-// A port that nothing listens on: bound by us, then released.
-std::uint16_t closed_port() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
-  return acceptor.local_endpoint().port();
 }
 
 TEST(HttpClient, GetReturnsStatusReasonHeadersAndBody) {
@@ -128,7 +121,8 @@ TEST(HttpClient, TransportFailuresAreReadableErrors) {
   EXPECT_NE(timed_out.error().find(silent.url()), std::string::npos) << timed_out.error();
   EXPECT_NE(timed_out.error().find("Timeout"), std::string::npos) << timed_out.error();
 
-  const auto refused = make_client().get("http://127.0.0.1:" + std::to_string(closed_port()) + "/");
+  const test_support::RefusedPort closed;
+  const auto refused = make_client().get(closed.url());
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("connect"), std::string::npos) << refused.error();
 }

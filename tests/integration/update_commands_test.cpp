@@ -11,6 +11,7 @@
 #include "src/commands/updater/update_state.h"
 #include "tests/support/eventually.h"
 #include "tests/support/installer_script.h"
+#include "tests/support/refused_port.h"
 #include "tests/support/update_app_fixture.h"
 #include "tests/support/zip_builder.h"
 
@@ -32,11 +33,6 @@ std::vector<std::pair<std::string, std::string>> shown(test_support::Notificatio
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& n : server.notifications()) out.emplace_back(n.title, n.body);
   return out;
-}
-
-std::string dead_endpoint() {
-  test_support::UpdateServer gone;
-  return gone.manifest_url();  // nothing listens there once `gone` is destroyed
 }
 
 class UpdateCommandsTest : public ::testing::Test {
@@ -110,7 +106,8 @@ TEST_F(UpdateCommandsTest, VersionsXThenYThenXAreAnnouncedThreeTimes) {
 }
 
 TEST(UpdateCommandsUnreachable, NonSilentReportsSilentOnlyRejects) {
-  test_support::UpdateAppFixture f(dead_endpoint());
+  test_support::RefusedPort unreachable;
+  test_support::UpdateAppFixture f(unreachable.url("/latest.json"));
   auto loud = check_for_updates(f.app());
   ASSERT_FALSE(loud);
   EXPECT_FALSE(loud.error().empty());
