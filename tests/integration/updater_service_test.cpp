@@ -4,6 +4,7 @@
 
 #include "framework/updater/updater.h"
 #include "tests/support/minisign_keys.h"
+#include "tests/support/refused_port.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/update_server.h"
 
@@ -93,13 +94,8 @@ TEST_F(UpdaterServiceTest, CheckErrors) {
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().find("linux-x86_64"), std::string::npos) << failed.error();
 
-  // Nothing listens on a port that a server just released.
-  std::string dead_url;
-  {
-    test_support::UpdateServer gone;
-    dead_url = gone.manifest_url();
-  }
-  auto unreachable = fw::Updater::build(config(dead_url))->check();
+  const test_support::RefusedPort closed;
+  auto unreachable = fw::Updater::build(config(closed.url("/latest.json")))->check();
   ASSERT_FALSE(unreachable);
   EXPECT_FALSE(unreachable.error().empty());
 }
