@@ -3,7 +3,7 @@
 #include "framework/url/idna.h"
 #include "framework/url/ip_address.h"
 #include "framework/url/percent_encoding.h"
-#include "framework/url/utf8.h"
+#include "framework/utf8.h"
 
 namespace fw::url_detail {
 

@@ -1,6 +1,6 @@
 #include "framework/url/percent_encoding.h"
 
-#include "framework/url/utf8.h"
+#include "framework/utf8.h"
 
 namespace fw::url_detail {
 

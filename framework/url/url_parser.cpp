@@ -5,7 +5,7 @@
 
 #include "framework/url/host.h"
 #include "framework/url/percent_encoding.h"
-#include "framework/url/utf8.h"
+#include "framework/utf8.h"
 
 namespace fw::url_detail {
 

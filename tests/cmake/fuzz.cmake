@@ -75,6 +75,7 @@ endfunction()
 if(VELMORIKA_FUZZ AND VELMORIKA_FUZZ_CXX)
   file(GLOB _url_sources RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/framework/url/*.cpp)
+  list(APPEND _url_sources framework/utf8.cpp)
   set(_icu_libs ${ICU_LDFLAGS})
 
   velmorika_add_fuzzer(url

@@ -2,6 +2,7 @@
 # it read out of bounds. Its fuzzer is in fuzz.cmake.
 if(VELMORIKA_SANITIZE)
   file(GLOB _url_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/framework/url/*.cpp")
+  list(APPEND _url_sources "${CMAKE_SOURCE_DIR}/framework/utf8.cpp")
   set(_url_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
 

@@ -2,6 +2,7 @@
 // names that are not valid UTF-8, and the reply's JSON form.
 #include <gtest/gtest.h>
 
+#include "framework/utf8.h"
 #include "src/commands/print/print_result.h"
 #include "src/commands/print/printer_argument.h"
 #include "src/commands/print/unicode_text.h"
@@ -37,13 +38,13 @@ TEST(Utf8, StrictReadingRejectsTheWholeName) {
 }
 
 TEST(Utf8, LossyReadingReplacesEachBrokenSequence) {
-  EXPECT_EQ(utf8_lossy("ok"), "ok");
-  EXPECT_EQ(utf8_lossy("a\xFF"
+  EXPECT_EQ(fw::utf8_lossy("ok"), "ok");
+  EXPECT_EQ(fw::utf8_lossy("a\xFF"
                        "b"),
             "a\uFFFD"
             "b");
-  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\uFFFD");                  // truncated: one subpart
-  EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
+  EXPECT_EQ(fw::utf8_lossy("\xE2\x82"), "\uFFFD");                  // truncated: one subpart
+  EXPECT_EQ(fw::utf8_lossy("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
 }
 
 TEST(PrintResult, WireFormIsCompactWithFixedKeyOrder) {

@@ -3,48 +3,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "framework/utf8.h"
 #include "src/commands/network/health_url.h"
 
 namespace velmorika {
-namespace {
 
 using namespace std::chrono_literals;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    char32_t code = 0;
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    } else if ((byte & 0xE0) == 0xC0) {
-      extra = 1, code = byte & 0x1F;
-    } else if ((byte & 0xF0) == 0xE0) {
-      extra = 2, code = byte & 0x0F;
-    } else if ((byte & 0xF8) == 0xF0) {
-      extra = 3, code = byte & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<fw::HttpClient> build_health_client(fw::ProxyEnvironment proxies) {
   fw::HttpClientOptions options;
@@ -61,7 +25,7 @@ std::optional<fw::HttpClient> build_health_client(fw::ProxyEnvironment proxies) 
 }
 
 std::optional<std::string> explicit_health_url(const char* env_value) {
-  if (env_value == nullptr || !is_valid_utf8(env_value)) return std::nullopt;
+  if (env_value == nullptr || !fw::is_valid_utf8(env_value)) return std::nullopt;
   return std::string(env_value);
 }
 

@@ -1,50 +1,27 @@
 #include "src/commands/network/pos_origin.h"
 
-#include <array>
-
 #include "framework/url/url.h"
+#include "framework/utf8.h"
 
 namespace velmorika {
 
 namespace {
 
-// UTF-8 forms of the Unicode White_Space characters. A byte-order mark is
-// deliberately absent: it is not whitespace, and a text starting with one is
-// not a URL.
-constexpr std::array<std::string_view, 25> kWhiteSpace = {
-    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
-
-bool strip_leading_space(std::string_view& text) {
-  for (auto space : kWhiteSpace) {
-    if (text.starts_with(space)) {
-      text.remove_prefix(space.size());
-      return true;
-    }
-  }
-  return false;
-}
-
-bool strip_trailing_space(std::string_view& text) {
-  for (auto space : kWhiteSpace) {
-    if (text.ends_with(space)) {
-      text.remove_suffix(space.size());
-      return true;
-    }
-  }
-  return false;
-}
-
+// Trims characters with the Unicode White_Space property from both ends. A
+// byte-order mark is not whitespace: a text starting with one is not a URL.
 std::string_view trim_white_space(std::string_view text) {
-  while (strip_leading_space(text)) {
+  std::size_t begin = 0, end = 0, offset = 0;
+  bool seen_content = false;
+  for (std::string_view rest = text; !rest.empty();) {
+    const fw::Utf8Char c = fw::next_utf8(rest);
+    offset += c.length;
+    rest.remove_prefix(c.length);
+    if (c.valid && fw::is_unicode_white_space(c.code_point)) continue;
+    if (!seen_content) begin = offset - c.length;
+    seen_content = true;
+    end = offset;
   }
-  while (strip_trailing_space(text)) {
-  }
-  return text;
+  return text.substr(begin, end - begin);
 }
 
 // Compared with the host exactly as the parser serialises it, so 127.1 and

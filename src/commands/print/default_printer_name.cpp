@@ -1,6 +1,6 @@
 #include "src/commands/print/default_printer_name.h"
 
-#include "src/commands/print/unicode_text.h"
+#include "framework/utf8.h"
 
 namespace velmorika {
 
@@ -12,7 +12,7 @@ std::optional<std::string> default_printer_name(fw::Spooler& spooler) {
   // No printer has an empty name; treat it as "no default" rather than
   // sending jobs to "".
   if (name->empty()) return std::nullopt;
-  return utf8_lossy(*name);
+  return fw::utf8_lossy(*name);
 }
 
 }  // namespace velmorika
