@@ -18,7 +18,7 @@ if(VELMORIKA_SANITIZE)
   target_compile_definitions(url_sanitized PRIVATE
     VELMORIKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELMORIKA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    VELMORIKA_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
+    VELMORIKA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   target_compile_options(url_sanitized PRIVATE ${_url_sanitizers})
   target_link_options(url_sanitized PRIVATE ${_url_sanitizers})
   target_link_libraries(url_sanitized PRIVATE GTest::gtest_main PkgConfig::ICU

@@ -56,7 +56,7 @@ std::string replace_lone_surrogates(const std::string& text) {
 }  // namespace
 
 nlohmann::json load_url_suite() {
-  std::ifstream file(test_support::shared_data_dir() / "urltestdata.json");
+  std::ifstream file(test_support::test_data_dir() / "urltestdata.json");
   if (!file) throw std::runtime_error("urltestdata.json not found");
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   return nlohmann::json::parse(replace_lone_surrogates(text));
