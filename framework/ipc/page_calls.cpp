@@ -10,8 +10,6 @@
 namespace fw {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 bool same_key(std::string_view given, std::string_view expected) {
   // Compared in constant time so a page cannot learn the key byte by byte.
   if (given.size() != expected.size() || expected.empty()) return false;
