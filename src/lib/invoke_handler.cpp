@@ -1,6 +1,7 @@
 #include "src/lib/invoke_handler.h"
 
 #include "framework/ipc/args.h"
+#include "framework/ipc/page_calls.h"
 #include "src/lib/command_table.h"
 #include "src/lib/main_window.h"
 
@@ -76,7 +77,7 @@ Reply run_sync_command(CommandId id, fw::Invoke& call, const CommandBodies& bodi
       return bodies.set_fullscreen_window(window, *fullscreen);
     }
     default:
-      return fw::error("Command " + std::string(name) + " not found");
+      return fw::error(fw::not_found_message(name));
   }
 }
 
