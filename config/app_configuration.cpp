@@ -1,4 +1,4 @@
-#include "config/app_config.h"
+#include "config/app_configuration.h"
 
 namespace velmorika {
 namespace {
