@@ -14,6 +14,7 @@
 #include "config/app_context.h"
 #include "framework/tray/desktop_tray_icon.h"
 #include "src/commands/updater/tray_menu_refresh.h"
+#include "src/lib/shell_context.h"
 #include "src/tray/install_tray.h"
 #include "tests/support/eventually.h"
 #include "tests/support/notification_server.h"
@@ -93,7 +94,7 @@ class StatusNotifierTray : public ::testing::Test {
   }
 
   void install() {
-    app_ = std::make_shared<fw::App>(velmorika::build_app_context(velmorika::embedded_assets()),
+    app_ = std::make_shared<fw::App>(velmorika::shell_app_context(velmorika::embedded_assets()),
                                      loop_->dispatcher());
     app_->set_process_exit([this](int code) { exits_.push_back(code); });
     app_->add_window(window_);
