@@ -118,8 +118,9 @@ int main() {
   const auto ratio = [&](const char* way, const char* figure) {
     return json[way][figure].get<double>() / json["floor"][figure].get<double>();
   };
-  std::printf("is_maximized_window / floor: median %.2f, middle-90%% mean %.2f (goal <= 1.25)\n",
-              ratio("own", "median"), ratio("own", "mean"));
+  std::printf("is_maximized_window / floor: median %.2f (goal <= 1.25), p99 %.2f (goal <= 2), "
+              "middle-90%% mean %.2f\n",
+              ratio("own", "median"), ratio("own", "p99"), ratio("own", "mean"));
   std::fflush(stdout);
   // The engine is not torn down: end here, after the display's processes.
   dirs.reset();
