@@ -173,7 +173,10 @@ TEST_F(EveryKeyedCall, AnUnreadableMessageWithTheKeyIsAnsweredWithAnError) {
       cut: await post(700101, '{"key":' + key + ',"cmd":"get_runtime_origin","args":{"a":'),
       noCommand: await post(700102, '{"key":' + key + '}'),
       badBytes: await post(700103, '{"key":' + key + ',"cmd":"set_runtime_origin","bytes":"!!"}'),
-      withoutKey: await post(700104, '{"cmd":"get_runtime_origin","args":{"a":')
+      withoutKey: await post(700104, '{"cmd":"get_runtime_origin","args":{"a":'),
+      // A lone surrogate as such, not written as an escape: the engine's
+      // conversion of the message to UTF-8 cuts the text there.
+      rawHalf: await post(700105, '{"key":' + key + ',"cmd":"get_runtime_origin","args":{"a":"\ud83c"}}')
     };
   )JS"),
                                     nullptr, kStepTime);
@@ -187,6 +190,9 @@ TEST_F(EveryKeyedCall, AnUnreadableMessageWithTheKeyIsAnsweredWithAnError) {
   EXPECT_EQ(value["badBytes"], rejected("invalid page call: the bytes payload is not Base64"));
   // Without the key it is no call of this run: nothing comes back.
   EXPECT_EQ(value["withoutKey"], "no reply");
+  ASSERT_TRUE(value["rawHalf"].is_object()) << replies;
+  EXPECT_EQ(value["rawHalf"]["ok"], false);
+  EXPECT_TRUE(value["rawHalf"]["error"].get<std::string>().starts_with("invalid page call: "));
   EXPECT_TRUE(shell().shell().running()) << shell().diagnostics();
 }
 
