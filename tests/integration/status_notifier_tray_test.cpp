@@ -65,6 +65,16 @@ class FallbackDouble : public fw::XEmbedTrayIcon {
   void set_visible(bool value) override { visible = value; }
 };
 
+// The reply as GVariant text ("" for none), released.
+std::string printed(GVariant* reply) {
+  if (!reply) return "";
+  gchar* text = g_variant_print(reply, FALSE);
+  std::string out = text;
+  g_free(text);
+  g_variant_unref(reply);
+  return out;
+}
+
 std::vector<MenuEntry> without_ids(std::vector<MenuEntry> entries) {
   for (auto& entry : entries) entry.id = 0;
   return entries;
@@ -238,6 +248,60 @@ TEST_F(StatusNotifierTray, WithoutASessionBusTheXEmbedIconShows) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorika-test-bus", 1);
   install();
   EXPECT_EQ(fallback_->visible, 1);
+}
+
+// What hosts send besides the plain read and click, and what a confused or
+// hostile caller might send: answered, never acted on wrongly, never fatal.
+TEST_F(StatusNotifierTray, MenuCallsWithUnknownEntriesAreRefusedAndGroupsAreServed) {
+  host_->start_watcher();
+  install();
+  const auto item = registered();
+  const auto menu = host_->menu(item);
+  ASSERT_EQ(menu.size(), 5u);
+  const int open = menu[0].id, quit = menu[4].id, unknown = 4242;
+
+  struct Refused {
+    const char* method;
+    GVariant* params;
+  };
+  for (auto [method, params] : {
+           Refused{"GetLayout", g_variant_new("(ii@as)", unknown, -1, g_variant_new_strv({}, 0))},
+           Refused{"GetProperty", g_variant_new("(is)", unknown, "label")},
+           Refused{"GetProperty", g_variant_new("(is)", open, "no-such-property")},
+           Refused{"Event",
+                   g_variant_new("(isvu)", unknown, "clicked", g_variant_new_string(""), 0u)},
+       }) {
+    SCOPED_TRACE(method);
+    std::string error;
+    EXPECT_EQ(printed(host_->menu_call(item, method, params, &error)), "");
+    EXPECT_NE(error.find("InvalidArgs"), std::string::npos) << error;
+  }
+
+  // A label and every entry's properties read one by one and as a group.
+  EXPECT_EQ(printed(host_->menu_call(item, "GetProperty", g_variant_new("(is)", quit, "label"))),
+            "(<'Quit'>,)");
+  GVariant* group = host_->menu_call(
+      item, "GetGroupProperties",
+      g_variant_new("(@ai@as)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+                    g_variant_new_strv({}, 0)));
+  ASSERT_NE(group, nullptr);
+  GVariant* entries = g_variant_get_child_value(group, 0);
+  EXPECT_EQ(g_variant_n_children(entries), 5u);
+  g_variant_unref(entries);
+  g_variant_unref(group);
+  EXPECT_EQ(printed(host_->menu_call(item, "AboutToShow", g_variant_new("(i)", 0))), "(false,)");
+
+  // A group of events: the unknown entry is reported, the known one acts,
+  // events other than a click do nothing.
+  GVariantBuilder events;
+  g_variant_builder_init(&events, G_VARIANT_TYPE("a(isvu)"));
+  g_variant_builder_add(&events, "(isvu)", unknown, "clicked", g_variant_new_string(""), 0u);
+  g_variant_builder_add(&events, "(isvu)", quit, "hovered", g_variant_new_string(""), 0u);
+  g_variant_builder_add(&events, "(isvu)", open, "clicked", g_variant_new_string(""), 0u);
+  EXPECT_EQ(printed(host_->menu_call(item, "EventGroup", g_variant_new("(a(isvu))", &events))),
+            "([4242],)");
+  EXPECT_EQ(window_requests(), std::vector<std::string>({"show", "unminimize", "set_focus"}));
+  EXPECT_TRUE(exits().empty());
 }
 
 }  // namespace
