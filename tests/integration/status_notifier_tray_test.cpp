@@ -13,12 +13,16 @@
 #include "config/app_config.h"
 #include "config/app_context.h"
 #include "framework/tray/desktop_tray_icon.h"
-#include "src/commands/updater/tray_menu_refresh.h"
+#include "src/commands/updater/download_update.h"
+#include "src/commands/updater/update_manager.h"
 #include "src/lib/shell_context.h"
 #include "src/tray/install_tray.h"
 #include "tests/support/eventually.h"
+#include "tests/support/minisign_keys.h"
 #include "tests/support/notification_server.h"
 #include "tests/support/status_notifier_host.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/update_server.h"
 #include "tests/support/window_double.h"
 
 namespace {
@@ -103,9 +107,12 @@ class StatusNotifierTray : public ::testing::Test {
     loop_.reset();
   }
 
-  void install() {
-    app_ = std::make_shared<fw::App>(velmorika::shell_app_context(velmorika::embedded_assets()),
-                                     loop_->dispatcher());
+  // The shell's context; `adjust` changes it first.
+  void install(const std::function<void(fw::Context&)>& adjust = {}) {
+    auto context = velmorika::shell_app_context(velmorika::embedded_assets());
+    if (adjust) adjust(context);
+    app_ = std::make_shared<fw::App>(std::move(context), loop_->dispatcher());
+    app_->manage(velmorika::UpdateManager{});
     app_->set_process_exit([this](int code) { exits_.push_back(code); });
     app_->add_window(window_);
     auto fallback = fallback_;
@@ -175,17 +182,27 @@ TEST_F(StatusNotifierTray, RegistersAndReadsBackAsADesktopShowsIt) {
   EXPECT_EQ(differing, 0u);
 }
 
-TEST_F(StatusNotifierTray, MenuHasTheFiveItemsAndARefreshAfterADownloadEnablesRestartAndUpdate) {
+TEST_F(StatusNotifierTray, MenuHasTheFiveItemsAndADownloadEnablesRestartAndUpdate) {
+  // A newer release on a loopback update server, signed with the key the
+  // app is configured with.
+  test_support::TempDir keys_dir;
+  test_support::MinisignKeys keys(keys_dir.path());
+  test_support::UpdateServer server;
+  const std::string installer = "#!/bin/sh\nexit 0\n";
+  server.offer({"99.0.0", std::nullopt, keys.sign_base64(installer)}, installer);
   host_->start_watcher();
-  install();
+  install([&](fw::Context& context) {
+    context.config.plugins["updater"] = {{"endpoints", {server.manifest_url()}},
+                                         {"pubkey", keys.public_key_base64()}};
+  });
   const auto item = registered();
   const auto before = host_->menu(item);
   EXPECT_EQ(without_ids(before), expected_menu(false));
   EXPECT_EQ(host_->menu_signals("LayoutUpdated"), 0);
 
-  // The way the download code refreshes the menu: from a worker thread.
-  std::thread worker([&] { app_->state<velmorika::TrayMenuRefresh>().refresh(true); });
-  worker.join();
+  // The page's download command, off the loop thread as the runtime runs it.
+  auto downloaded = velmorika::download_update(app_);
+  ASSERT_TRUE(downloaded) << downloaded.error();
   const auto after = host_->menu(item);
   EXPECT_EQ(without_ids(after), expected_menu(true));
   EXPECT_TRUE(eventually([&] {
