@@ -53,6 +53,10 @@ class StreamVerifier {
  public:
   StreamVerifier(std::string_view pubkey_base64, std::string_view signature_base64);
 
+  // Whether update() reads the pieces: the prehashed form, with a key and a
+  // signature that can be used.
+  bool hashes_pieces() const { return !unreadable_ && signature_.prehashed; }
+
   // The next piece of the data, in order.
   void update(std::span<const unsigned char> piece);
 
