@@ -8,7 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "config/app_context.h"
+#include "src/lib/shell_context.h"
 #include "framework/builder.h"
 #include "src/lib/invoke_handler.h"
 #include "tests/support/fixture_pos_server.h"
@@ -83,7 +83,7 @@ int main() {
 
   fw::Builder builder;
   builder.invoke_handler(velmorika::invoke_handler);
-  auto app = builder.build(velmorika::build_app_context(velmorika::embedded_assets()));
+  auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
   if (!app) {
     std::fprintf(stderr, "cannot build the app: %s\n", app.error().c_str());
     return 1;
