@@ -120,12 +120,12 @@ int main(int argc, char** argv) {
 
     std::printf(
         "round %d: updater %.0f MiB/s (download + verify, %zu progress events, %zu B of JSON; "
-        "verify alone %.0f ms) | transfer into memory alone %.0f MiB/s | curl %.0f MiB/s | updater / curl %.2f (goal >= 0.9) | RSS before "
+        "verify alone %.0f ms) | transfer into memory alone %.0f MiB/s | curl %.0f MiB/s | updater "
+        "/ curl %.2f (goal >= 0.9) | RSS before "
         "%ld KiB, peak %ld KiB, growth %.2f x installer (goal <= 1.1)\n",
         round + 1, mib_per_s(size, ours), events, json_bytes,
         std::chrono::duration<double, std::milli>(verify).count(), mib_per_s(size, transfer),
-        mib_per_s(size, theirs),
-        mib_per_s(size, ours) / mib_per_s(size, theirs), baseline, peak,
+        mib_per_s(size, theirs), mib_per_s(size, ours) / mib_per_s(size, theirs), baseline, peak,
         (peak - baseline) / (size / 1024.0));
   }
   return 0;

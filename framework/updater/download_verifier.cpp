@@ -36,9 +36,8 @@ void DownloadVerifier::add(std::string piece) {
   if (!hashing_ || piece.empty()) return;
   std::unique_lock lock(mutex_);
   // One piece is always taken, so a piece larger than the bound still goes.
-  changed_.wait(lock, [&] {
-    return queue_.empty() || queued_bytes_ + piece.size() <= kMostQueuedBytes;
-  });
+  changed_.wait(lock,
+                [&] { return queue_.empty() || queued_bytes_ + piece.size() <= kMostQueuedBytes; });
   queued_bytes_ += piece.size();
   queue_.push_back(std::move(piece));
   changed_.notify_all();

@@ -150,8 +150,7 @@ Status verify_base64(std::string_view pubkey_base64, std::string_view signature_
   return verify(*key, *sig, data);
 }
 
-StreamVerifier::StreamVerifier(std::string_view pubkey_base64,
-                               std::string_view signature_base64) {
+StreamVerifier::StreamVerifier(std::string_view pubkey_base64, std::string_view signature_base64) {
   ensure_sodium();
   crypto_generichash_init(&hash_, nullptr, 0, crypto_generichash_BYTES_MAX);
   // In the order verify_base64 reads them, so the first fault is the one told.

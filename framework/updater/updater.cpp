@@ -14,7 +14,8 @@ namespace detail {
 struct UpdaterShared {
   UpdaterConfig config;
   SemVer current;
-  HttpClient client;
+  HttpClient manifest_client;
+  HttpClient download_client;
 };
 
 }  // namespace detail
@@ -32,7 +33,7 @@ HttpHeaders accept_header(const UpdaterConfig& config, const char* type) {
 
 Result<ReleaseManifest> fetch_release(const detail::UpdaterShared& shared, const std::string& url) {
   if (auto allowed = check_update_transport(url); !allowed) return std::unexpected(allowed.error());
-  auto response = shared.client.get(url, accept_header(shared.config, "application/json"));
+  auto response = shared.manifest_client.get(url, accept_header(shared.config, "application/json"));
   if (!response) return std::unexpected(response.error());
   if (auto allowed = check_update_transport(response->url); !allowed) {
     return std::unexpected(allowed.error());
@@ -76,6 +77,18 @@ class ChunkGatherer {
   std::chrono::steady_clock::time_point started_;
 };
 
+enum class Request { kManifest, kDownload };
+
+HttpClientOptions request_options(const UpdaterConfig& config, Request request) {
+  HttpClientOptions options = config.http;
+  options.connect_timeout = config.limits.connect;
+  options.stall_timeout = config.limits.stall;
+  options.total_timeout = request == Request::kManifest
+                              ? std::chrono::milliseconds(config.limits.manifest_total)
+                              : std::chrono::milliseconds(0);
+  return options;
+}
+
 std::string download_status_error(long status) {
   std::string reason = http_status_reason(status);
   if (reason.empty()) reason = "<unknown status code>";
@@ -97,19 +110,19 @@ Result<std::string> Update::download(const DownloadChunkCallback& on_chunk,
     if (on_chunk) on_chunk(chunk.size(), total);
     verifier.add(std::move(chunk));
   });
-  auto response =
-      shared_->client.get_streaming(url, accept_header(shared_->config, "application/octet-stream"),
-                                    [&](const HttpResponseHead& head, std::string_view piece) {
-                                      // An error page is not the installer: it gives no progress.
-                                      if (is_success(head.status))
-                                        chunks.add(piece, head.content_length);
-                                    });
+  auto response = shared_->download_client.get_streaming(
+      url, accept_header(shared_->config, "application/octet-stream"),
+      [&](const HttpResponseHead& head, std::string_view piece) {
+        // An error page is not the installer: it gives no progress.
+        if (is_success(head.status)) chunks.add(piece, head.content_length);
+      });
+  // Whatever arrived is told, also when the transfer then failed.
+  chunks.flush();
   if (!response) return std::unexpected(response.error());
   if (!is_success(response->status)) return error(download_status_error(response->status));
   if (auto allowed = check_update_transport(response->url); !allowed) {
     return std::unexpected(allowed.error());
   }
-  chunks.flush();
   if (on_finished) on_finished();
   std::span<const unsigned char> bytes(
       reinterpret_cast<const unsigned char*>(response->body.data()), response->body.size());
@@ -132,10 +145,13 @@ Result<Updater> Updater::build(UpdaterConfig config) {
   }
   auto current = SemVer::parse(config.current_version);
   if (!current) return std::unexpected(current.error());
-  auto client = HttpClient::build(config.http);
-  if (!client) return std::unexpected(client.error());
+  auto manifest_client = HttpClient::build(request_options(config, Request::kManifest));
+  if (!manifest_client) return std::unexpected(manifest_client.error());
+  auto download_client = HttpClient::build(request_options(config, Request::kDownload));
+  if (!download_client) return std::unexpected(download_client.error());
   auto shared = std::make_shared<const detail::UpdaterShared>(
-      detail::UpdaterShared{std::move(config), std::move(*current), std::move(*client)});
+      detail::UpdaterShared{std::move(config), std::move(*current), std::move(*manifest_client),
+                            std::move(*download_client)});
   return Updater(std::move(shared));
 }
 
