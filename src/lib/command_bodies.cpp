@@ -1,6 +1,5 @@
 #include "src/lib/command_bodies.h"
 
-#include "framework/blocking.h"
 #include "framework/spooler/cups_spooler.h"
 #include "src/commands/network/app_config.h"
 #include "src/commands/network/get_network_status.h"
@@ -53,16 +52,6 @@ CommandBodies::AsyncBody replying(F body) {
   };
 }
 
-// For a body that waits on a server (a health probe, an update transfer):
-// the task hands it to a blocking thread at once, so a server that never
-// answers holds that thread only, never a worker of the command pool.
-template <class F>
-CommandBodies::AsyncBody replying_off_pool(F body) {
-  return [body](const fw::AppHandle& app, const fw::Responder& responder) {
-    fw::spawn_blocking([body, app, responder] { responder.reply(body(app)); });
-  };
-}
-
 CommandBodies make_shell_bodies() {
   CommandBodies b;
   b.kick_drawer = [](std::optional<std::string> printer) {
@@ -103,17 +92,14 @@ CommandBodies make_shell_bodies() {
                             [](const RuntimeOriginContext& c) { return reset_runtime_origin(c); });
   };
 
-  b.get_network_status = replying_off_pool(
-      [](const fw::AppHandle& app) -> Reply { return get_network_status(*app); });
+  b.get_network_status =
+      replying([](const fw::AppHandle& app) -> Reply { return get_network_status(*app); });
   b.get_update_state =
       replying([](const fw::AppHandle& app) -> Reply { return get_update_state(*app); });
-  b.download_update = replying_off_pool(download_update);
-  b.check_for_updates = replying_off_pool(check_for_updates);
-  b.start_background_check = replying_off_pool(start_background_check);
-  // Writing out a large installer and starting it waits on the disk.
-  b.apply_update_and_restart = [](const fw::AppHandle& app, const fw::Responder& responder) {
-    fw::spawn_blocking([app, responder] { apply_update_and_restart(app, responder); });
-  };
+  b.download_update = replying(download_update);
+  b.check_for_updates = replying(check_for_updates);
+  b.start_background_check = replying(start_background_check);
+  b.apply_update_and_restart = apply_update_and_restart;
   return b;
 }
 
