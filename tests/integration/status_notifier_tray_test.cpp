@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "config/app_config.h"
+#include "config/app_configuration.h"
 #include "config/app_context.h"
 #include "framework/tray/desktop_tray_icon.h"
 #include "src/commands/updater/download_update.h"
