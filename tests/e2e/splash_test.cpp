@@ -11,8 +11,8 @@
 #include <functional>
 #include <thread>
 
-#include "config/app_context.h"
 #include "framework/builder.h"
+#include "src/lib/shell_context.h"
 #include "tests/support/eventually.h"
 #include "tests/support/http_server.h"
 #include "tests/support/shell_process.h"
@@ -139,7 +139,7 @@ class SplashInProcess : public Splash {
       ++setup_runs_;
       return app->get_window("main")->navigate(url);
     });
-    auto app = builder.build(velmorika::build_app_context(velmorika::embedded_assets()));
+    auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
     if (!app) throw std::runtime_error(app.error());
     (*app)->set_process_exit([](int) {});  // the test process goes on
     fw::start(*app);
