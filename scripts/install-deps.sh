@@ -18,6 +18,8 @@ PACKAGES=(
   cups-daemon cups-client cups-filters cups
   # test tools
   python3 minisign poppler-utils imagemagick zip unzip procps psmisc
+  # the reference dbusmenu client (dbusmenu-dumper), reading the tray menu
+  libdbusmenu-tools
 )
 
 install_packages "${PACKAGES[@]}"
