@@ -1,5 +1,7 @@
 #include "config/app_config.h"
 
+#include "updater_settings.h"
+
 namespace velmorika {
 namespace {
 
@@ -51,8 +53,8 @@ fw::Config app_configuration() {
   // The installer kind the updater reports; kept from the Windows build.
   config.bundle.bundle_type = "nsis";
   nlohmann::ordered_json updater = nlohmann::ordered_json::object();
-  updater["endpoints"] = nlohmann::ordered_json::array({VELMORIKA_UPDATER_ENDPOINT});
-  updater["pubkey"] = VELMORIKA_UPDATER_PUBKEY;
+  updater["endpoints"] = nlohmann::ordered_json::array({build::updater_endpoint});
+  updater["pubkey"] = build::updater_pubkey;
   config.plugins["updater"] = std::move(updater);
   return config;
 }
