@@ -1,6 +1,6 @@
-# Headers that carry the build's identity and update settings into the
-# program, each included only where it is used, so that a changed setting
-# rebuilds only those files.
+# The build's identity (a header) and update settings (a source file, listed
+# in VELMORIKA_BUILD_SETTINGS_SOURCES) for the program; only the files that
+# use them are rebuilt when they change.
 function(_velmorika_c_string out_var text)
   string(REPLACE "\\" "\\\\" text "${text}")
   string(REPLACE "\"" "\\\"" text "${text}")
@@ -15,5 +15,6 @@ _velmorika_c_string(VELMORIKA_UPDATER_PUBKEY_C "${VELMORIKA_UPDATER_PUBKEY}")
 
 configure_file(${CMAKE_SOURCE_DIR}/config/app_identity.h.in
                ${CMAKE_BINARY_DIR}/generated/app_identity.h @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/config/updater_settings.h.in
-               ${CMAKE_BINARY_DIR}/generated/updater_settings.h @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/config/updater_settings.cpp.in
+               ${CMAKE_BINARY_DIR}/generated/updater_settings.cpp @ONLY)
+set(VELMORIKA_BUILD_SETTINGS_SOURCES ${CMAKE_BINARY_DIR}/generated/updater_settings.cpp)

@@ -9,9 +9,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Velmorika)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${VELMORIKA_PRODUCT_NAME} desktop shell")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The till application of ${VELMORIKA_PRODUCT_NAME}: one window that shows the shop's POS \
-web application and gives it silent printing of invoices and labels, the cash drawer, a tray \
-icon and signed self-updates.")
+    "The till application of ${VELMORIKA_PRODUCT_NAME}: one window that shows the shop's
+POS web application and gives it silent printing of invoices and labels,
+the cash drawer, a tray icon and signed self-updates.")
 set(VELMORIKA_PACKAGE_MAINTAINER "Velmorika <support@velmorika.com>" CACHE STRING
     "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELMORIKA_PACKAGE_MAINTAINER}")

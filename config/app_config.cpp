@@ -1,6 +1,6 @@
 #include "config/app_config.h"
 
-#include "updater_settings.h"
+#include "config/updater_settings.h"
 
 namespace velmorika {
 namespace {
@@ -53,8 +53,8 @@ fw::Config app_configuration() {
   // The installer kind the updater reports; kept from the Windows build.
   config.bundle.bundle_type = "nsis";
   nlohmann::ordered_json updater = nlohmann::ordered_json::object();
-  updater["endpoints"] = nlohmann::ordered_json::array({build::updater_endpoint});
-  updater["pubkey"] = build::updater_pubkey;
+  updater["endpoints"] = nlohmann::ordered_json::array({std::string(build::updater_endpoint)});
+  updater["pubkey"] = std::string(build::updater_pubkey);
   config.plugins["updater"] = std::move(updater);
   return config;
 }

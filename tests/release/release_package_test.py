@@ -41,8 +41,8 @@ def expected_files(prefix):
 
 def depends_names(depends):
     """Every package name a Depends field names, alternatives included."""
-    return {re.match(r"\s*([^\s(:]+)", alt).group(1)
-            for clause in depends.split(",") for alt in clause.split("|")}
+    return {alt.split("(")[0].split(":")[0].strip()
+            for clause in depends.split(",") for alt in clause.split("|")} - {""}
 
 
 class ReleasePackage(unittest.TestCase):
@@ -64,10 +64,12 @@ class ReleasePackage(unittest.TestCase):
         return run("dpkg-deb", "-f", str(self.deb), name).strip()
 
     def test_holds_exactly_the_installed_files(self):
-        listing = [line.split()[-1] for line in run("dpkg-deb", "-c", str(self.deb)).splitlines()]
+        listing = [line.split()[-1].removeprefix("./")
+                   for line in run("dpkg-deb", "-c", str(self.deb)).splitlines()]
         files = {p for p in listing if not p.endswith("/")}
-        self.assertEqual(files, expected_files("./usr/"))
-        folders = {p.rstrip("/") for p in listing if p.endswith("/")}
+        self.assertEqual(files, expected_files("usr/"))
+        # Only the folders that hold those files.
+        folders = {p.rstrip("/") for p in listing if p.endswith("/")} - {""}
         parents = {str(parent) for f in files for parent in pathlib.PurePath(f).parents}
         self.assertEqual(folders - parents, set())
         # No maintainer scripts: the control part is the fields and the checksums.
@@ -109,14 +111,15 @@ class ReleasePackage(unittest.TestCase):
         dev_endpoint = cache_value(ARGS.dev_build, "VELMORIKA_UPDATER_ENDPOINT")
         # The same search finds the development build's settings in its binary.
         dev_binary = (pathlib.Path(ARGS.dev_build) / "velmorika-pos").read_bytes()
-        self.assertIn(test_key.encode(), dev_binary)
-        self.assertIn(dev_endpoint.encode(), dev_binary)
+        self.assertTrue(holds(dev_binary, test_key), "development binary: no test key")
+        self.assertTrue(holds(dev_binary, dev_endpoint), "development binary: no endpoint")
 
         packaged = self.binary.read_bytes()
-        self.assertIn(shipped_key.encode(), packaged)
-        self.assertIn(b"https://cdn.velmorika.com/applications/desktop/latest.json", packaged)
-        self.assertNotIn(test_key.encode(), packaged)
-        self.assertNotIn(dev_endpoint.encode(), packaged)
+        self.assertTrue(holds(packaged, shipped_key), "packaged binary: no shipped key")
+        self.assertTrue(holds(packaged, "https://cdn.velmorika.com/applications/desktop/latest.json"),
+                        "packaged binary: no shipped endpoint")
+        self.assertFalse(holds(packaged, test_key), "packaged binary: test key")
+        self.assertFalse(holds(packaged, dev_endpoint), "packaged binary: loopback endpoint")
 
     def test_depends_cover_every_needed_library(self):
         needed = re.findall(r"^\s*NEEDED\s+(\S+)$", run("objdump", "-p", str(self.binary)), re.M)
@@ -127,6 +130,11 @@ class ReleasePackage(unittest.TestCase):
             with self.subTest(library):
                 self.assertIn(library, resolved)
                 self.assertIn(owning_package(resolved[library]), depends)
+
+
+def holds(binary, text):
+    """Whether an executable holds the text as a C string of its own."""
+    return text.encode() + b"\0" in binary
 
 
 def owning_package(path):
