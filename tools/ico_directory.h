@@ -3,6 +3,7 @@
 // out of icons/icon.ico. Entries that point outside the file end the list.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -37,6 +38,24 @@ inline std::vector<Image> images(const std::vector<unsigned char>& ico) {
                    ico.data() + offset, static_cast<std::size_t>(size)});
   }
   return out;
+}
+
+// Reads the .ico a build tool gets as argv[1] into `file` and `images`.
+// Returns 0, or the tool's exit code after saying why: 2 for a wrong command
+// line, 1 for a file that is not an icon.
+inline int load(int argc, char** argv, int expected_argc, const char* usage,
+                std::vector<unsigned char>& file, std::vector<Image>& images) {
+  if (argc != expected_argc) {
+    std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
+    return 2;
+  }
+  file = read_file(argv[1]);
+  images = ico::images(file);
+  if (images.empty()) {
+    std::fprintf(stderr, "%s: not an icon file\n", argv[1]);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace ico

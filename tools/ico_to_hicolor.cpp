@@ -24,16 +24,10 @@ unsigned png_side(const ico::Image& image, bool height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s icon.ico out-dir icon-name\n", argv[0]);
-    return 2;
-  }
-  const std::vector<unsigned char> file = ico::read_file(argv[1]);
-  const std::vector<ico::Image> images = ico::images(file);
-  if (images.empty()) {
-    std::fprintf(stderr, "%s: not an icon file\n", argv[1]);
-    return 1;
-  }
+  std::vector<unsigned char> file;
+  std::vector<ico::Image> images;
+  if (int status = ico::load(argc, argv, 4, "icon.ico out-dir icon-name", file, images))
+    return status;
   for (const ico::Image& image : images) {
     const unsigned width = png_side(image, false), height = png_side(image, true);
     if (width != image.width || height != image.height || width != height) {

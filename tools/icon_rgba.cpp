@@ -9,16 +9,9 @@
 #include "tools/ico_directory.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s icon.ico out.cpp\n", argv[0]);
-    return 2;
-  }
-  const std::vector<unsigned char> file = ico::read_file(argv[1]);
-  const std::vector<ico::Image> images = ico::images(file);
-  if (images.empty()) {
-    std::fprintf(stderr, "%s: not an icon file\n", argv[1]);
-    return 1;
-  }
+  std::vector<unsigned char> file;
+  std::vector<ico::Image> images;
+  if (int status = ico::load(argc, argv, 3, "icon.ico out.cpp", file, images)) return status;
   for (const ico::Image& image : images) {
     if (image.width != 32) continue;
     GError* error = nullptr;
