@@ -1,6 +1,6 @@
 #pragma once
 // The compiled-in application configuration and package information.
-#include "app_identity.h"
+#include "config/app_identity.h"
 #include "framework/config.h"
 
 namespace velmorika {

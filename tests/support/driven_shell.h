@@ -21,7 +21,9 @@ class DrivenShell {
   static constexpr int kScreenWidth = 1600;
   static constexpr int kScreenHeight = 1000;
 
-  DrivenShell();
+  // `extra_env` is added to the shell's environment (a private print
+  // server, for one).
+  explicit DrivenShell(Environment extra_env = {});
 
   FixturePosServer& pos() { return *pos_; }
   const std::shared_ptr<ReportBook>& reports() { return reports_; }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app_identity.h"
+#include "config/app_identity.h"
 #include "framework/result.h"
 
 namespace velmorika {
