@@ -1,4 +1,4 @@
-#include "config/app_config.h"
+#include "config/app_configuration.h"
 
 #include "config/updater_settings.h"
 
@@ -52,8 +52,8 @@ fw::Config app_configuration() {
                          "icons/icon.ico"};
   // The installer kind the updater reports; kept from the Windows build.
   config.bundle.bundle_type = "nsis";
-  nlohmann::ordered_json updater = nlohmann::ordered_json::object();
-  updater["endpoints"] = nlohmann::ordered_json::array({std::string(build::updater_endpoint)});
+  fw::Json updater = fw::Json::object();
+  updater["endpoints"] = fw::Json::array({std::string(build::updater_endpoint)});
   updater["pubkey"] = std::string(build::updater_pubkey);
   config.plugins["updater"] = std::move(updater);
   return config;
