@@ -261,6 +261,14 @@ TEST_F(StatusNotifierTray, TheXEmbedIconShowsWhileNoWatcherIsOnTheBus) {
   EXPECT_EQ(without_ids(host_->menu(item)), expected_menu(false));
 }
 
+TEST_F(StatusNotifierTray, AWatcherThatRefusesTheItemLeavesTheXEmbedIconShown) {
+  host_->refuse_registrations(true);
+  host_->start_watcher();
+  install();
+  EXPECT_TRUE(eventually([&] { return fallback_->visible == 1; }));
+  EXPECT_TRUE(host_->registrations().empty());
+}
+
 TEST_F(StatusNotifierTray, WithoutASessionBusTheXEmbedIconShows) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorika-test-bus", 1);
   install();
