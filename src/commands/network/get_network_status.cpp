@@ -1,5 +1,6 @@
 #include "src/commands/network/get_network_status.h"
 
+#include "framework/blocking.h"
 #include "src/commands/network/emit_network_status.h"
 #include "src/commands/network/probe_network.h"
 
@@ -13,7 +14,8 @@ fw::Json get_network_status(fw::App& app) {
 }
 
 void spawn_get_network_status(const fw::AppHandle& app, fw::Responder responder) {
-  app->runtime().spawn(
+  // The probe may wait seconds on the server: never on a worker of the pool.
+  fw::spawn_blocking(
       [app, responder = std::move(responder)] { responder.resolve(get_network_status(*app)); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "framework/blocking.h"
 #include "src/commands/network/emit_network_status.h"
 #include "src/commands/network/probe_network.h"
 
@@ -10,8 +11,12 @@ namespace velmorika {
 asio::awaitable<void> network_monitor(fw::AppHandle app) {
   for (;;) {
     AppConfig& config = app->state<AppConfig>();
-    const NetworkStatus status = probe_network(config);
-    emit_network_status(*app, config, status, StatusPush::kIfChanged);
+    // The probe waits on the server and the push on the main thread: off
+    // the pool, which serves the page's commands meanwhile.
+    co_await fw::off_pool([&] {
+      const NetworkStatus status = probe_network(config);
+      emit_network_status(*app, config, status, StatusPush::kIfChanged);
+    });
     const std::uint64_t interval = app->state<AppConfig>().network_poll_interval_secs();
     co_await fw::Runtime::sleep(std::chrono::seconds(interval));
   }
