@@ -29,7 +29,9 @@ void handle_call(GDBusConnection*, const gchar* sender, const gchar*, const gcha
   if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
     const gchar* service = nullptr;
     g_variant_get(params, "(&s)", &service);
-    static_cast<StatusNotifierHost*>(self)->on_register(sender, service);
+    if (!static_cast<StatusNotifierHost*>(self)->on_register(sender, service))
+      return g_dbus_method_invocation_return_dbus_error(
+          invocation, "org.freedesktop.DBus.Error.AccessDenied", "registrations refused");
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
@@ -131,13 +133,20 @@ void StatusNotifierHost::stop_watcher() {
   if (reply) g_variant_unref(reply);
 }
 
-void StatusNotifierHost::on_register(const std::string& sender, const std::string& service) {
+void StatusNotifierHost::refuse_registrations(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refusing_ = refuse;
+}
+
+bool StatusNotifierHost::on_register(const std::string& sender, const std::string& service) {
   // A path alone names an object of the caller; otherwise the service is a
   // bus name with the item at the usual path.
   ItemAddress item = service.starts_with("/") ? ItemAddress{sender, service}
                                               : ItemAddress{service, "/StatusNotifierItem"};
   std::lock_guard lock(mutex_);
+  if (refusing_) return false;
   registrations_.push_back(std::move(item));
+  return true;
 }
 
 void StatusNotifierHost::on_menu_signal(const std::string& name) {
@@ -289,6 +298,25 @@ bool StatusNotifierHost::secondary_activate(const ItemAddress& item) const {
 
 bool StatusNotifierHost::scroll(const ItemAddress& item) const {
   return call_item(item, "Scroll", g_variant_new("(is)", 120, "vertical"));
+}
+
+GVariant* StatusNotifierHost::menu_call(const ItemAddress& item, const char* method,
+                                        GVariant* params, std::string* error) const {
+  auto path = menu_path(item);
+  if (!path) {
+    if (params) g_variant_unref(g_variant_ref_sink(params));
+    if (error) *error = "no menu path";
+    return nullptr;
+  }
+  GError* failure = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection_, item.bus_name.c_str(), path->c_str(), kMenu, method, params, nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
+  if (failure) {
+    if (error) *error = failure->message;
+    g_error_free(failure);
+  }
+  return reply;
 }
 
 bool StatusNotifierHost::click(const ItemAddress& item, int entry) const {

@@ -51,6 +51,9 @@ class StatusNotifierHost {
   void start_watcher();
   void stop_watcher();
 
+  // While set, registrations are answered with an error (and not kept).
+  void refuse_registrations(bool refuse);
+
   // Items registered so far, in order (a re-registration counts again).
   std::vector<ItemAddress> registrations() const;
   // Whether the registered item's bus name still has an owner.
@@ -72,11 +75,17 @@ class StatusNotifierHost {
   bool scroll(const ItemAddress& item) const;
   bool click(const ItemAddress& item, int entry) const;
 
+  // Any dbusmenu call on the item's menu: the reply (owned by the caller),
+  // or nothing and the error's text.
+  GVariant* menu_call(const ItemAddress& item, const char* method, GVariant* params,
+                      std::string* error = nullptr) const;
+
   // dbusmenu signals seen from any sender, by name.
   int menu_signals(const std::string& name) const;
 
   // Called on the host's thread.
-  void on_register(const std::string& sender, const std::string& service);
+  // False: refused.
+  bool on_register(const std::string& sender, const std::string& service);
   void on_menu_signal(const std::string& name);
 
  private:
@@ -90,6 +99,7 @@ class StatusNotifierHost {
   mutable std::mutex mutex_;
   std::condition_variable started_;
   std::vector<ItemAddress> registrations_;
+  bool refusing_ = false;
   std::map<std::string, int> menu_signals_;
   std::string failure_;
   bool ready_ = false;
