@@ -48,6 +48,8 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
                                                  "user-content-manager", content_manager, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(self->web_view_);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  if (config.default_charset)
+    webkit_settings_set_default_charset(settings, config.default_charset->c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->web_view_));
 
   auto* raw = self.get();
