@@ -35,9 +35,8 @@ Result<Updater> build_app_updater(const AppHandle& app) {
   if (auto key = settings.find("pubkey"); key != settings.end() && key->is_string()) {
     c.pubkey = key->get<std::string>();
   }
-  auto args = text_array(settings, "installerArgs");
-  if (!args) return std::unexpected(args.error());
-  c.install.installer_args = std::move(*args);
+  auto args = TRY(text_array(settings, "installerArgs"));
+  c.install.installer_args = std::move(args);
   // The installer must be able to run where it is written: the app's own
   // cache folder, not a /tmp that may be noexec. Without one, installing
   // fails with a clear error rather than falling back to /tmp.
