@@ -46,61 +46,65 @@ fw::Spooler& spooler() {
   return cups;
 }
 
-template <class F>
-CommandBodies::AsyncBody replying(F body) {
-  return [body](const fw::AppHandle& app, const fw::Responder& responder) {
-    responder.reply(body(app));
-  };
-}
-
 CommandBodies make_shell_bodies() {
   CommandBodies b;
-  b.kick_drawer = [](std::optional<std::string> printer) {
-    return print_reply(kick_drawer(spooler(), printer));
-  };
-  b.list_printers = []() -> Reply { return to_json(list_printers(spooler())); };
-  b.print_label = [](const fw::AppHandle& app, std::string html, std::optional<std::string> printer,
-                     std::optional<double> width, std::optional<double> height) {
-    return print_reply(print_label(app, std::move(html), std::move(printer), width, height));
-  };
-  b.print_invoice = [](const fw::AppHandle& app, std::string html,
-                       std::optional<std::string> printer, std::optional<double> width,
-                       std::optional<double> height, std::optional<double> margin) {
-    return print_reply(
-        print_invoice(app, std::move(html), std::move(printer), width, height, margin));
-  };
+  b.bind("kick_drawer", [](const CommandCall& c) {
+    return print_reply(kick_drawer(spooler(), std::move(c.args.optional_text("printer"))));
+  });
+  b.bind("list_printers", [](const CommandCall&) -> Reply { return to_json(list_printers(spooler())); });
+  b.bind("print_label", [](const CommandCall& c) {
+    CommandArgs& a = c.args;
+    return print_reply(print_label(c.app, std::move(a.text("html")),
+                                   std::move(a.optional_text("printer")), a.number("widthInches"),
+                                   a.number("heightInches")));
+  });
+  b.bind("print_invoice", [](const CommandCall& c) {
+    CommandArgs& a = c.args;
+    return print_reply(print_invoice(c.app, std::move(a.text("html")),
+                                     std::move(a.optional_text("printer")),
+                                     a.number("widthInches"), a.number("heightInches"),
+                                     a.number("marginInches")));
+  });
 
-  b.minimize_window = minimize_window;
-  b.toggle_maximize_window = toggle_maximize_window;
-  b.close_window = close_window;
-  b.start_drag_window = start_drag_window;
-  b.is_maximized_window = is_maximized_window;
-  b.is_fullscreen_window = is_fullscreen_window;
-  b.toggle_fullscreen_window = toggle_fullscreen_window;
-  b.set_fullscreen_window = set_fullscreen_window;
+  b.bind("minimize_window", [](const CommandCall& c) { return minimize_window(*c.window); });
+  b.bind("toggle_maximize_window",
+         [](const CommandCall& c) { return toggle_maximize_window(*c.window); });
+  b.bind("close_window", [](const CommandCall& c) { return close_window(*c.window); });
+  b.bind("start_drag_window", [](const CommandCall& c) { return start_drag_window(*c.window); });
+  b.bind("is_maximized_window",
+         [](const CommandCall& c) { return is_maximized_window(*c.window); });
+  b.bind("is_fullscreen_window",
+         [](const CommandCall& c) { return is_fullscreen_window(*c.window); });
+  b.bind("toggle_fullscreen_window",
+         [](const CommandCall& c) { return toggle_fullscreen_window(*c.window); });
+  b.bind("set_fullscreen_window", [](const CommandCall& c) {
+    return set_fullscreen_window(*c.window, c.args.flag("fullscreen"));
+  });
 
-  b.get_runtime_origin = [](const fw::AppHandle& app) {
-    return with_origin_context(app, [](const RuntimeOriginContext& c) -> fw::Result<std::string> {
-      return get_runtime_origin(c);
+  b.bind("get_runtime_origin", [](const CommandCall& c) {
+    return with_origin_context(c.app, [](const RuntimeOriginContext& o) -> fw::Result<std::string> {
+      return get_runtime_origin(o);
     });
-  };
-  b.set_runtime_origin = [](const fw::AppHandle& app, std::string origin) {
+  });
+  b.bind("set_runtime_origin", [](const CommandCall& c) {
+    const std::string& origin = c.args.text("origin");
     return moving_to_origin(
-        app, [&](const RuntimeOriginContext& c) { return set_runtime_origin(c, origin); });
-  };
-  b.reset_runtime_origin = [](const fw::AppHandle& app) {
-    return moving_to_origin(app,
-                            [](const RuntimeOriginContext& c) { return reset_runtime_origin(c); });
-  };
+        c.app, [&](const RuntimeOriginContext& o) { return set_runtime_origin(o, origin); });
+  });
+  b.bind("reset_runtime_origin", [](const CommandCall& c) {
+    return moving_to_origin(c.app,
+                            [](const RuntimeOriginContext& o) { return reset_runtime_origin(o); });
+  });
 
-  b.get_network_status =
-      replying([](const fw::AppHandle& app) -> Reply { return get_network_status(*app); });
-  b.get_update_state =
-      replying([](const fw::AppHandle& app) -> Reply { return get_update_state(*app); });
-  b.download_update = replying(download_update);
-  b.check_for_updates = replying(check_for_updates);
-  b.start_background_check = replying(start_background_check);
-  b.apply_update_and_restart = apply_update_and_restart;
+  b.bind("get_network_status",
+         [](const CommandCall& c) -> Reply { return get_network_status(*c.app); });
+  b.bind("get_update_state", [](const CommandCall& c) -> Reply { return get_update_state(*c.app); });
+  b.bind("download_update", [](const CommandCall& c) { return download_update(c.app); });
+  b.bind("check_for_updates", [](const CommandCall& c) { return check_for_updates(c.app); });
+  b.bind("start_background_check",
+         [](const CommandCall& c) { return start_background_check(c.app); });
+  b.bind("apply_update_and_restart",
+         [](const CommandCall& c) { apply_update_and_restart(c.app, c.responder); });
   return b;
 }
 

@@ -1,40 +1,62 @@
 #pragma once
 // What each page command does once the table has read its context and
-// arguments. The table calls these; tests replace them.
+// arguments: one body per table entry, bound by name. The shell binds its
+// bodies here; tests bind their own.
+#include <array>
+#include <concepts>
 #include <functional>
-#include <optional>
-#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "framework/app.h"
+#include "src/lib/command_args.h"
+#include "src/lib/command_table.h"
 
 namespace velmorika {
 
 using fw::Json;
 using Reply = fw::Result<Json>;
 
-struct CommandBodies {
-  // Synchronous commands, on the main thread.
-  std::function<Reply(std::optional<std::string> printer)> kick_drawer;
-  std::function<Reply()> list_printers;
-  std::function<Reply(const fw::AppHandle&, std::string html, std::optional<std::string> printer,
-                      std::optional<double> width, std::optional<double> height)>
-      print_label;
-  std::function<Reply(const fw::AppHandle&, std::string html, std::optional<std::string> printer,
-                      std::optional<double> width, std::optional<double> height,
-                      std::optional<double> margin)>
-      print_invoice;
-  std::function<Reply(fw::Window&)> minimize_window, toggle_maximize_window, close_window,
-      start_drag_window, is_maximized_window, is_fullscreen_window, toggle_fullscreen_window;
-  std::function<Reply(fw::Window&, bool fullscreen)> set_fullscreen_window;
-  std::function<Reply(const fw::AppHandle&)> get_runtime_origin, reset_runtime_origin;
-  std::function<Reply(const fw::AppHandle&, std::string origin)> set_runtime_origin;
+// One call as its body sees it.
+struct CommandCall {
+  const fw::AppHandle& app;
+  // The calling window; checked, and never null, when the entry's window
+  // rule applies.
+  fw::Window* window;
+  CommandArgs& args;
+  // Bodies that return their reply leave this to the table. A body that
+  // replies itself does so at most once (not at all when the process ends
+  // first).
+  const fw::Responder& responder;
+};
 
-  // Asynchronous commands: each runs to completion on a worker thread, may
-  // wait there, and replies through the responder (at most once; not at all
-  // when the process ends first).
-  using AsyncBody = std::function<void(const fw::AppHandle&, const fw::Responder&)>;
-  AsyncBody download_update, get_update_state, check_for_updates, get_network_status,
-      start_background_check, apply_update_and_restart;
+using CommandBody = std::function<void(const CommandCall&)>;
+
+class CommandBodies {
+ public:
+  // Binds the body of one command: a function of the call that returns its
+  // Reply, or that replies itself through the call's responder.
+  template <class F>
+  CommandBodies& bind(CommandRef command, F body) {
+    if constexpr (std::same_as<std::invoke_result_t<F&, const CommandCall&>, void>) {
+      slot(command.id) = std::move(body);
+    } else {
+      slot(command.id) = [body = std::move(body)](const CommandCall& call) {
+        call.responder.reply(body(call));
+      };
+    }
+    return *this;
+  }
+
+  // The bound body, or null.
+  const CommandBody* find(CommandId id) const {
+    const CommandBody& body = bodies_[static_cast<std::size_t>(id)];
+    return body ? &body : nullptr;
+  }
+
+ private:
+  CommandBody& slot(CommandId id) { return bodies_[static_cast<std::size_t>(id)]; }
+  std::array<CommandBody, kCommandCount> bodies_;
 };
 
 // The shell's bodies.

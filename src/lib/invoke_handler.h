@@ -1,7 +1,7 @@
 #pragma once
-// The shell's command table: serves exactly the 21 own command names, each
-// with exactly one reply; any other name is left to the framework, which
-// answers "not found".
+// The shell's page-call handler: serves exactly the names of the command
+// table, each with exactly one reply; any other name is left to the
+// framework, which answers "not found".
 #include "framework/invoke.h"
 #include "src/lib/command_bodies.h"
 

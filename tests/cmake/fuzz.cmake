@@ -28,10 +28,12 @@ set(_fuzz_dir ${CMAKE_BINARY_DIR}/fuzz)
 set(_fuzz_flags -std=c++23 -O1 -g -fno-omit-frame-pointer
                 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 
-# velmorika_add_fuzzer(<name> SOURCES <repo-relative .cpp...> [LIBS <flags...>])
-# builds <build>/fuzz/<name>_fuzz from tests/fuzz/<name>_fuzz.cpp and SOURCES.
+# velmorika_add_fuzzer(<name> SOURCES <repo-relative .cpp...> [HEADERS <.h...>]
+#                      [LIBS <flags...>])
+# builds <build>/fuzz/<name>_fuzz from tests/fuzz/<name>_fuzz.cpp and SOURCES;
+# HEADERS are header-only parts it uses from elsewhere (rebuilt when they change).
 function(velmorika_add_fuzzer name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;LIBS")
   set(exe ${_fuzz_dir}/${name}_fuzz)
   set(entry ${CMAKE_SOURCE_DIR}/tests/fuzz/${name}_fuzz.cpp)
   set(sources ${entry})
@@ -44,6 +46,9 @@ function(velmorika_add_fuzzer name)
     get_filename_component(dir ${CMAKE_SOURCE_DIR}/${source} DIRECTORY)
     file(GLOB dir_headers CONFIGURE_DEPENDS ${dir}/*.h)
     list(APPEND headers ${dir_headers})
+  endforeach()
+  foreach(header IN LISTS arg_HEADERS)
+    list(APPEND headers ${CMAKE_SOURCE_DIR}/${header})
   endforeach()
   list(REMOVE_DUPLICATES headers)
 
@@ -86,7 +91,7 @@ if(VELMORIKA_FUZZ AND VELMORIKA_FUZZ_CXX)
     LIBS ${_icu_libs})
   velmorika_add_fuzzer(args
     SOURCES framework/ipc/args.cpp framework/ipc/page_message.cpp framework/base64.cpp
-            src/lib/command_table.cpp
+    HEADERS src/lib/command_table.h
     LIBS ${SODIUM_LDFLAGS})
   velmorika_add_fuzzer(release_manifest
     SOURCES framework/updater/release_manifest.cpp framework/updater/semver.cpp)

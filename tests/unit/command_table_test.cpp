@@ -15,6 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using velmorika::CommandBodies;
+using velmorika::CommandCall;
 using velmorika::Reply;
 
 TEST(CommandTable, FindsExactlyTheTwentyOneNames) {
@@ -29,6 +30,11 @@ TEST(CommandTable, FindsExactlyTheTwentyOneNames) {
     EXPECT_FALSE(velmorika::find_command(other)) << other;
   }
   EXPECT_FALSE(velmorika::find_command(std::string_view("get_runtime_origin\0", 19)));
+}
+
+TEST(CommandTable, TheShellBindsABodyToEveryCommand) {
+  for (std::string_view name : velmorika::kCommandNames)
+    EXPECT_TRUE(velmorika::shell_command_bodies().find(*velmorika::find_command(name))) << name;
 }
 
 struct ReaderCase {
@@ -110,25 +116,28 @@ class TableTest : public testing::Test {
   TableTest() {
     app_ = std::make_shared<fw::App>(fw::Context{}, fw::make_inline_dispatcher());
     window_ = std::make_shared<test_support::WindowDouble>("main");
-    bodies_.print_invoice = [this](const fw::AppHandle&, std::string html,
-                                   std::optional<std::string> printer, std::optional<double> w,
-                                   std::optional<double> h, std::optional<double> m) -> Reply {
+    bodies_.bind("print_invoice", [this](const CommandCall& c) -> Reply {
+      const std::string& html = c.args.text("html");
+      const std::optional<std::string>& printer = c.args.optional_text("printer");
+      const auto w = c.args.number("widthInches");
+      const auto h = c.args.number("heightInches");
+      const auto m = c.args.number("marginInches");
       log_.push_back("print_invoice " + html + " " + printer.value_or("-") + " " +
                      (w ? std::to_string(*w) : "-") + " " + (h ? "h" : "-") + (m ? "m" : "-"));
       return Json{{"ok", true}};
-    };
-    bodies_.minimize_window = [this](fw::Window& w) -> Reply {
-      log_.push_back("minimize " + w.label());
+    });
+    bodies_.bind("minimize_window", [this](const CommandCall& c) -> Reply {
+      log_.push_back("minimize " + c.window->label());
       return Json(nullptr);
-    };
-    bodies_.set_fullscreen_window = [this](fw::Window&, bool on) -> Reply {
-      log_.push_back(on ? "fullscreen on" : "fullscreen off");
+    });
+    bodies_.bind("set_fullscreen_window", [this](const CommandCall& c) -> Reply {
+      log_.push_back(c.args.flag("fullscreen") ? "fullscreen on" : "fullscreen off");
       return Json(nullptr);
-    };
-    bodies_.get_update_state = [this](const fw::AppHandle&, const fw::Responder& responder) {
+    });
+    bodies_.bind("get_update_state", [this](const CommandCall& c) {
       std::lock_guard lock(mutex_);
-      responder.resolve(Json{{"state", ++async_calls_}});
-    };
+      c.responder.resolve(Json{{"state", ++async_calls_}});
+    });
   }
 
   // Dispatches and returns (handled, replies).
@@ -248,10 +257,9 @@ TEST_F(TableTest, AsynchronousCommandsReplyFromTheirOwnTasks) {
 }
 
 TEST_F(TableTest, AnExceptionEscapingAnAsynchronousCommandIsReplied) {
-  bodies_.get_update_state = [](const fw::AppHandle&, const fw::Responder&) {
-    throw std::runtime_error("state store gone");
-  };
-  bodies_.check_for_updates = [](const fw::AppHandle&, const fw::Responder&) { throw 42; };
+  bodies_.bind("get_update_state",
+               [](const CommandCall&) { throw std::runtime_error("state store gone"); });
+  bodies_.bind("check_for_updates", [](const CommandCall&) { throw 42; });
   const std::pair<const char*, const char*> cases[] = {
       {"get_update_state", "command get_update_state failed: state store gone"},
       {"check_for_updates", "command check_for_updates failed"},
