@@ -51,7 +51,8 @@ CommandBodies make_shell_bodies() {
   b.bind("kick_drawer", [](const CommandCall& c) {
     return print_reply(kick_drawer(spooler(), std::move(c.args.optional_text("printer"))));
   });
-  b.bind("list_printers", [](const CommandCall&) -> Reply { return to_json(list_printers(spooler())); });
+  b.bind("list_printers",
+         [](const CommandCall&) -> Reply { return to_json(list_printers(spooler())); });
   b.bind("print_label", [](const CommandCall& c) {
     CommandArgs& a = c.args;
     return print_reply(print_label(c.app, std::move(a.text("html")),
@@ -61,9 +62,8 @@ CommandBodies make_shell_bodies() {
   b.bind("print_invoice", [](const CommandCall& c) {
     CommandArgs& a = c.args;
     return print_reply(print_invoice(c.app, std::move(a.text("html")),
-                                     std::move(a.optional_text("printer")),
-                                     a.number("widthInches"), a.number("heightInches"),
-                                     a.number("marginInches")));
+                                     std::move(a.optional_text("printer")), a.number("widthInches"),
+                                     a.number("heightInches"), a.number("marginInches")));
   });
 
   b.bind("minimize_window", [](const CommandCall& c) { return minimize_window(*c.window); });
@@ -98,7 +98,8 @@ CommandBodies make_shell_bodies() {
 
   b.bind("get_network_status",
          [](const CommandCall& c) -> Reply { return get_network_status(*c.app); });
-  b.bind("get_update_state", [](const CommandCall& c) -> Reply { return get_update_state(*c.app); });
+  b.bind("get_update_state",
+         [](const CommandCall& c) -> Reply { return get_update_state(*c.app); });
   b.bind("download_update", [](const CommandCall& c) { return download_update(c.app); });
   b.bind("check_for_updates", [](const CommandCall& c) { return check_for_updates(c.app); });
   b.bind("start_background_check",

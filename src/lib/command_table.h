@@ -63,14 +63,14 @@ constexpr ArgSpec kPrinter{"printer", optional_text};
 constexpr ArgSpec kHtml{"html", required_text};
 constexpr ArgSpec kWidth{"widthInches", optional_number};
 constexpr ArgSpec kHeight{"heightInches", optional_number};
+constexpr ArgSpec kMargin{"marginInches", optional_number};
 
 inline constexpr CommandSpec kCommands[] = {
     {"kick_drawer", on_loop, any_window, {kPrinter}},
     {"print_label", on_loop, any_window, {kHtml, kPrinter, kWidth, kHeight}},
     {"close_window", on_loop, own_window},
     {"list_printers", on_loop},
-    {"print_invoice", on_loop, any_window,
-     {kHtml, kPrinter, kWidth, kHeight, {"marginInches", optional_number}}},
+    {"print_invoice", on_loop, any_window, {kHtml, kPrinter, kWidth, kHeight, kMargin}},
     {"minimize_window", on_loop, own_window},
     {"download_update", on_blocking_thread},
     {"get_update_state", as_task},
