@@ -8,6 +8,7 @@
 #include "framework/ipc/page_bridge.h"
 #include "framework/panic.h"
 #include "framework/paths.h"
+#include "framework/start_command.h"
 
 namespace fw {
 namespace {
@@ -104,6 +105,8 @@ Builder& Builder::webview_hook(WebviewHook hook) {
 }
 
 Result<AppHandle> Builder::build(Context context) {
+  // Read now, while the path still names the file this process came from.
+  (void)start_command();
   if (!gtk_init_check(nullptr, nullptr)) return error("failed to initialize GTK: no display");
   auto app = std::make_shared<App>(std::move(context), make_glib_dispatcher());
   for (auto& p : plugins_) app->add_plugin(p);
