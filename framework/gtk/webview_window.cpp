@@ -56,6 +56,8 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), raw);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(self->web_view_, "load-changed", G_CALLBACK(on_load_changed), raw);
+  g_signal_connect(self->web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   raw);
 
   gtk_widget_show(GTK_WIDGET(self->web_view_));
   if (config.maximized) gtk_window_maximize(self->window_);
@@ -353,6 +355,12 @@ Status GtkWebviewWindow::navigate(const std::string& url) {
   return {};
 }
 
+Status GtkWebviewWindow::load_html(const std::string& html, const std::string& url) {
+  if (auto ok = alive(); !ok) return ok;
+  webkit_web_view_load_alternate_html(web_view_, html.c_str(), url.c_str(), nullptr);
+  return {};
+}
+
 Status GtkWebviewWindow::eval(const std::string& script) {
   if (auto ok = alive(); !ok) return ok;
   webkit_web_view_evaluate_javascript(web_view_, script.data(), gssize(script.size()), nullptr,
@@ -426,6 +434,12 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent load_even
   // Only the end of a main-frame load; a failed load ends here too.
   if (load_event != WEBKIT_LOAD_FINISHED) return;
   static_cast<GtkWebviewWindow*>(data)->emit({WindowEventKind::page_loaded});
+}
+
+void GtkWebviewWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                                 gpointer data) {
+  // The view keeps its last picture and answers nothing until it loads again.
+  static_cast<GtkWebviewWindow*>(data)->emit({WindowEventKind::web_process_terminated});
 }
 
 }  // namespace fw

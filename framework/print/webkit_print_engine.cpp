@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/gobject_ptr.h"
 #include "framework/gtk/webview_window.h"
@@ -108,10 +109,9 @@ GObjectPtr<GtkPageSetup> make_page_setup(const WebKitPrintSettings& s, GtkPrintS
   return setup;
 }
 
-// Follows one print operation to its end. "failed" comes before
-// "finished"; the callback runs once, with the failure when there was one.
-struct PrintWatch {
-  GObjectPtr<WebKitPrintOperation> operation;
+// The completion callback of one print, run once whichever way the print
+// ends first (the operation's signals or the web process ending).
+struct CompletionOnce {
   PrintCompletedCallback on_completed;
   bool reported = false;
 
@@ -119,6 +119,17 @@ struct PrintWatch {
     if (reported) return;
     reported = true;
     on_completed(code, static_cast<std::int32_t>(status), info);
+  }
+};
+
+// Follows one print operation to its end. "failed" comes before
+// "finished"; the callback runs once, with the failure when there was one.
+struct PrintWatch {
+  GObjectPtr<WebKitPrintOperation> operation;
+  std::shared_ptr<CompletionOnce> completion;
+
+  void report(std::int32_t code, PrintStatus status, const std::string& info) {
+    completion->report(code, status, info);
   }
 
   static void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
@@ -194,9 +205,17 @@ struct PendingPrint {
   }
 };
 
+// A print in flight never hears from a web process that has ended: the
+// operation neither fails nor finishes. Prints of this view end at once with
+// an error instead, and so does a print started after the end.
 class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
  public:
-  explicit WebKitCoreWebView(GObjectPtr<WebKitWebView> view) : view_(std::move(view)) {}
+  explicit WebKitCoreWebView(GObjectPtr<WebKitWebView> view) : view_(std::move(view)) {
+    g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_terminated), this);
+  }
+  ~WebKitCoreWebView() override { g_signal_handlers_disconnect_by_data(view_.get(), this); }
+  WebKitCoreWebView(const WebKitCoreWebView&) = delete;
+  WebKitCoreWebView& operator=(const WebKitCoreWebView&) = delete;
 
   PrintQuery<PrintingWebView*> query_printing() override { return this; }
 
@@ -204,8 +223,13 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     auto* ours = dynamic_cast<WebKitPrintSettings*>(&settings);
     if (!ours) return refuse("print settings of another engine");
     if (!on_completed) return std::unexpected(PrintCallError{kPrintPointer, ""});
+    auto completion = std::make_shared<CompletionOnce>(std::move(on_completed));
+    if (ended_) {
+      report_ended(*completion);
+      return {};
+    }
     if (is_virtual_printer(ours->printer)) {
-      on_completed(kPrintOk, static_cast<std::int32_t>(PrintStatus::printer_unavailable), "");
+      completion->report(kPrintOk, PrintStatus::printer_unavailable, "");
       return {};
     }
     auto gtk_settings = make_gtk_settings(*ours);
@@ -213,9 +237,10 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view_.get()),
                                           ours->backgrounds);
 
+    in_flight_.push_back(completion);
     auto* watch =
         new PrintWatch{GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(view_.get())),
-                       std::move(on_completed)};
+                       std::move(completion)};
     WebKitPrintOperation* operation = watch->operation.get();
     webkit_print_operation_set_print_settings(operation, gtk_settings.get());
     webkit_print_operation_set_page_setup(operation, setup.get());
@@ -227,7 +252,21 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
   }
 
  private:
+  static void report_ended(CompletionOnce& completion) {
+    completion.report(kPrintFail, PrintStatus::other_error, std::string(kWebProcessEndedText));
+  }
+
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    auto* self = static_cast<WebKitCoreWebView*>(data);
+    fatal_on_panic([&] {
+      self->ended_ = true;
+      for (auto& completion : std::exchange(self->in_flight_, {})) report_ended(*completion);
+    });
+  }
+
   GObjectPtr<WebKitWebView> view_;
+  bool ended_ = false;
+  std::vector<std::shared_ptr<CompletionOnce>> in_flight_;
 };
 
 class WebKitPrintController final : public PrintController {

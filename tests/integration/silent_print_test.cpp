@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <thread>
 
 #include "framework/builder.h"
+#include "framework/gtk/webview_window.h"
 #include "framework/spooler/cups_spooler.h"
 #include "src/commands/print/print_commands.h"
 #include "src/commands/print/print_html.h"
@@ -237,6 +240,55 @@ TEST_F(SilentPrintTest, ACallFromAWorkerThreadRunsOnTheEventLoop) {
   worker.join();
   ASSERT_TRUE(result) << result.error();
   EXPECT_NE(text(next_document(before)).find("from a worker"), std::string::npos);
+}
+
+TEST_F(SilentPrintTest, AJobWhoseWebProcessEndsFailsAtOnce) {
+  // The document's script never arrives, so the job waits for its load;
+  // meanwhile the print worker's web process ends.
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  test_support::HttpServer never([&](const test_support::ServerRequest&) {
+    std::unique_lock lock(mutex);
+    released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+    return test_support::ServerResponse::text("");
+  });
+  struct Killer {
+    const fw::AppHandle* app;
+    test_support::HttpServer* server;
+    bool done = false;
+  } killer{&app(), &never};
+  const guint timer = g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto* killer = static_cast<Killer*>(data);
+        if (killer->server->request_count() == 0) return G_SOURCE_CONTINUE;
+        for (const auto& window : (*killer->app)->windows()) {
+          auto view = std::dynamic_pointer_cast<fw::GtkWebviewWindow>(window);
+          if (view && view->label().starts_with(kPrintWorkerLabelPrefix) && view->web_view())
+            webkit_web_view_terminate_web_process(view->web_view());
+        }
+        killer->done = true;
+        return G_SOURCE_REMOVE;
+      },
+      &killer);
+  const auto started = std::chrono::steady_clock::now();
+  const auto result =
+      print_label(app(), "<p>lost</p><script src='" + never.url("/never.js") + "'></script>",
+                  "Labels", std::nullopt, std::nullopt);
+  const auto took = std::chrono::steady_clock::now() - started;
+  if (!killer.done) g_source_remove(timer);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "WebView2 print failed (hr=Err(Error { code: HRESULT(0x80004005), message: \"the "
+            "print worker's web process ended\" }), status=COREWEBVIEW2_PRINT_STATUS(2))");
+  // Well before the job's own 15 s deadline.
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 }  // namespace
