@@ -21,7 +21,8 @@ class DrivenShell {
   static constexpr int kScreenWidth = 1600;
   static constexpr int kScreenHeight = 1000;
 
-  DrivenShell();
+  // `wrapper`: a command the shell is started through (ShellOptions).
+  explicit DrivenShell(std::vector<std::string> wrapper = {});
 
   FixturePosServer& pos() { return *pos_; }
   const std::shared_ptr<ReportBook>& reports() { return reports_; }

@@ -27,8 +27,9 @@ ShellProcess::ShellProcess(const VirtualDisplay& display, ShellOptions options) 
   env["NO_PROXY"] = env["no_proxy"] = "*";
   if (!options.pos_url.empty()) env["VELMORIKA_POS_URL"] = options.pos_url;
   for (const auto& [k, v] : options.extra_env) env[k] = v;
-  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{shell_executable().string()},
-                                            env, "", stderr_file_);
+  std::vector<std::string> argv = options.wrapper;
+  argv.push_back(shell_executable().string());
+  process_ = std::make_unique<ChildProcess>(argv, env, "", stderr_file_);
 }
 
 ShellProcess::~ShellProcess() { process_->stop(); }
