@@ -8,7 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "config/app_context.h"
+#include "src/lib/shell_context.h"
 #include "framework/builder.h"
 #include "src/lib/invoke_handler.h"
 #include "tests/support/fixture_pos_server.h"
@@ -83,7 +83,7 @@ int main() {
 
   fw::Builder builder;
   builder.invoke_handler(velmorika::invoke_handler);
-  auto app = builder.build(velmorika::build_app_context(velmorika::embedded_assets()));
+  auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
   if (!app) {
     std::fprintf(stderr, "cannot build the app: %s\n", app.error().c_str());
     return 1;
@@ -118,8 +118,9 @@ int main() {
   const auto ratio = [&](const char* way, const char* figure) {
     return json[way][figure].get<double>() / json["floor"][figure].get<double>();
   };
-  std::printf("is_maximized_window / floor: median %.2f, middle-90%% mean %.2f (goal <= 1.25)\n",
-              ratio("own", "median"), ratio("own", "mean"));
+  std::printf("is_maximized_window / floor: median %.2f (goal <= 1.25), p99 %.2f (goal <= 2), "
+              "middle-90%% mean %.2f\n",
+              ratio("own", "median"), ratio("own", "p99"), ratio("own", "mean"));
   std::fflush(stdout);
   // The engine is not torn down: end here, after the display's processes.
   dirs.reset();

@@ -4,15 +4,23 @@ and with Chromium in app mode, on the same POS page served on loopback.
 
 Start-up: from just before the process is started to the page's load event,
 which the page reports with Date.now() in a fetch POST to this server.
+First pixels: from the same start to the first time the screen shows one of
+the page's own colours, the splash background #0e2a5f (the shell's splash) or
+the POS page's header #1d3557 (any of the three), as a user's eye would see
+it: bench/colour_watch polls a column of the X root window. POS pixels: to the
+first time the POS page's header shows. The colour at the middle of that
+column is followed too; a colour there between the first pixels and the POS
+pixels other than the splash background is a flash.
 Memory: the proportional set size (PSS) of the whole process tree, read from
-/proc/PID/smaps_rollup one second after the load event.
+/proc/PID/smaps_rollup one second after the load event. With --memory-detail,
+where it goes: PSS by process and mapping, from /proc/PID/smaps.
 
 The three programs run interleaved, one run of each per round, with the order
 rotated every round so that none always runs on a warm or cold machine. Each
 run gets fresh data, cache and config folders. Needs a display (DISPLAY set).
 
 Usage: startup_memory.py --shell PATH --floor PATH [--chromium PATH]
-                         [--runs N] [--json FILE]
+                         [--watch PATH] [--runs N] [--json FILE] [--memory-detail]
 """
 import argparse
 import http.server
@@ -21,6 +29,7 @@ import os
 import shutil
 import signal
 import statistics
+import subprocess
 import sys
 import tempfile
 import threading
@@ -126,6 +135,63 @@ def serve(reports):
     return server
 
 
+SPLASH_COLOUR = "0e2a5f"
+POS_COLOUR = "1d3557"
+
+
+class ColourWatch:
+    """The screen watcher of one run: started before the program, read after."""
+
+    def __init__(self, path):
+        self.lines = []
+        self._popen = None
+        if not path:
+            return
+        # Left of the middle, where every window of the bench lies and the
+        # splash shows only its background.
+        self._popen = subprocess.Popen([path, "-300", SPLASH_COLOUR, POS_COLOUR],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        if self._popen.stdout.readline().strip() != "ready":
+            self._popen = None
+            return
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self._popen.stdout:
+            self.lines.append(line.split())
+
+    def finish(self):
+        if not self._popen:
+            return
+        self._popen.stdin.close()
+        self._popen.wait(timeout=10)
+        self._reader.join(timeout=10)
+
+    def figures(self, start_ms):
+        """First pixels and POS pixels in ms from start_ms, and the flash colours."""
+        if not self.lines:
+            return {}
+        desktop = self.lines[0][1]
+        first = pos = None
+        flashes = []
+        for when, probe, present in ((float(w), p, c) for w, p, c in self.lines[1:]):
+            colours = present.split(",")
+            if first is None and (SPLASH_COLOUR in colours or POS_COLOUR in colours):
+                first = when
+            if pos is None and POS_COLOUR in colours:
+                pos = when
+            if pos is None and probe not in (desktop, SPLASH_COLOUR) and \
+                    POS_COLOUR not in colours:
+                flashes.append(probe)
+        out = {"flashes": flashes}
+        if first is not None:
+            out["first_pixels_ms"] = first - start_ms
+        if pos is not None:
+            out["pos_pixels_ms"] = pos - start_ms
+        return out
+
+
 def children_of():
     """Maps each pid to its child pids, from /proc."""
     tree = {}
@@ -162,6 +228,56 @@ def pss_kib(pid):
     except OSError:
         pass
     return 0
+
+
+def comm(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return "?"
+
+
+def mapping_kind(name):
+    """Groups the mappings of smaps into a few kinds worth telling apart."""
+    if not name:
+        return "[anon]"
+    if name.startswith("/memfd:") or name.startswith("/dev/shm") or "SYSV" in name:
+        return "shared memory " + name.split(" ")[0]
+    if name.startswith("/"):
+        return "file " + os.path.basename(name.split(" ")[0])
+    return name
+
+
+def memory_detail(root, top=12):
+    """PSS in KiB by process and by mapping kind, largest first."""
+    detail = []
+    for pid in process_tree(root):
+        kinds = {}
+        try:
+            with open(f"/proc/{pid}/smaps") as f:
+                current = None
+                for line in f:
+                    first = line.split(None, 1)[0]
+                    if "-" in first and not first.endswith(":"):
+                        parts = line.split(None, 5)
+                        current = mapping_kind(parts[5].strip() if len(parts) > 5 else "")
+                    elif first == "Pss:":
+                        kinds[current] = kinds.get(current, 0) + int(line.split()[1])
+        except OSError:
+            continue
+        total = sum(kinds.values())
+        largest = sorted(kinds.items(), key=lambda kv: -kv[1])[:top]
+        detail.append({"pid": pid, "comm": comm(pid), "pss_kib": total, "mappings": largest})
+    return detail
+
+
+def print_memory_detail(name, detail):
+    print(f"    {name}: PSS by process and mapping (KiB)", file=sys.stderr)
+    for proc in detail:
+        print(f"      {proc['comm']} [{proc['pid']}] {proc['pss_kib']}", file=sys.stderr)
+        for kind, kib in proc["mappings"]:
+            print(f"        {kib:8} {kind}", file=sys.stderr)
 
 
 def signal_all(pids, sig):
@@ -214,7 +330,6 @@ def command_for(name, args, url, home):
 
 
 def one_run(name, args, url, reports):
-    import subprocess
     home = tempfile.mkdtemp(prefix=f"bench-{name}-")
     env = dict(os.environ)
     env.update({
@@ -229,6 +344,7 @@ def one_run(name, args, url, reports):
     argv, extra = command_for(name, args, url, home)
     env.update(extra)
     reports.clear()
+    watch = ColourWatch(args.watch)
     start_ms = time.time() * 1000.0
     popen = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL, start_new_session=True)
@@ -239,10 +355,24 @@ def one_run(name, args, url, reports):
         startup = report["now"] - start_ms
         time.sleep(1.0)
         pss = sum(pss_kib(pid) for pid in process_tree(popen.pid)) / 1024.0
+        if args.memory_detail:
+            print_memory_detail(name, memory_detail(popen.pid))
+        watch.finish()
+        result = {"startup_ms": startup, "pss_mib": pss}
+        pixels = watch.figures(start_ms)
+        for key in ("first_pixels_ms", "pos_pixels_ms"):
+            if key in pixels:
+                result[key] = pixels[key]
+        flashes = pixels.get("flashes", [])
+        if flashes:
+            print(f"    {name}: other colours before the POS page: {' '.join(flashes)}",
+                  file=sys.stderr)
+        result["flash"] = 1 if flashes else 0
         print(f"    {name}: navigation starts at {report['origin'] - start_ms:.0f} ms",
               file=sys.stderr)
-        return {"startup_ms": startup, "pss_mib": pss}
+        return result
     finally:
+        watch.finish()
         stop_tree(popen.pid, popen)
         shutil.rmtree(home, ignore_errors=True)
 
@@ -254,9 +384,16 @@ def summary(values):
             "n": len(values)}
 
 
-# The goals: the shell against the engine's floor and against Chromium.
-GOALS = {"startup_ms": {"floor": 1.1, "chromium": 0.9},
-         "pss_mib": {"floor": 1.1, "chromium": 0.7}}
+# The goals: the shell against the engine's floor and against Chromium
+# (None: the ratio is shown, with no goal).
+GOALS = {"first_pixels_ms": {"floor": None, "chromium": 0.6},
+         "pos_pixels_ms": {"floor": None, "chromium": None},
+         "startup_ms": {"floor": 1.0, "chromium": 0.9},
+         "pss_mib": {"floor": 0.9, "chromium": 0.7}}
+ROWS = (("first_pixels_ms", "first pixels (ms)", "%.0f"),
+        ("pos_pixels_ms", "POS page pixels (ms)", "%.0f"),
+        ("startup_ms", "start-up to load event (ms)", "%.0f"),
+        ("pss_mib", "PSS of process tree (MiB)", "%.0f"))
 
 
 def cell(stats, unit_format):
@@ -272,6 +409,8 @@ def ratio_cell(shell, other, goal):
     ratio = shell["median"] / other["median"]
     # The spread of the ratio: the shell's best against the other's worst and back.
     low, high = shell["min"] / other["max"], shell["max"] / other["min"]
+    if goal is None:
+        return f"{ratio:.2f} ({low:.2f}-{high:.2f})"
     verdict = "met" if ratio <= goal else "MISSED"
     return f"{ratio:.2f} ({low:.2f}-{high:.2f}) <= {goal} {verdict}"
 
@@ -282,8 +421,7 @@ def print_table(out, runs):
     print()
     header = ["measure"] + names + [f"shell / {n}" for n in names if n != "shell"]
     rows = []
-    for key, label, fmt in (("startup_ms", "start-up to load event (ms)", "%.0f"),
-                            ("pss_mib", "PSS of process tree (MiB)", "%.0f")):
+    for key, label, fmt in ROWS:
         row = [label] + [cell(out[n][key], fmt) for n in names]
         row += [ratio_cell(out["shell"][key], out[n][key], GOALS[key][n])
                 for n in names if n != "shell"]
@@ -294,6 +432,10 @@ def print_table(out, runs):
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
+    flashes = {n: out[n]["flashes"] for n in names if out[n]["flashes"]}
+    if flashes:
+        print("runs with another colour before the POS page: " +
+              ", ".join(f"{n} {c}" for n, c in flashes.items()))
     failed = {n: out[n]["failures"] for n in names if out[n]["failures"]}
     if failed:
         print("runs without a load event: " + ", ".join(f"{n} {c}" for n, c in failed.items()))
@@ -307,6 +449,9 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--timeout", type=float, default=20.0)
     parser.add_argument("--json")
+    parser.add_argument("--watch", help="bench/colour_watch, for the first-pixels figures")
+    parser.add_argument("--memory-detail", action="store_true",
+                        help="PSS by process and mapping, on standard error")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("startup_memory.py: needs a display (DISPLAY)")
@@ -315,8 +460,9 @@ def main():
     server = serve(reports)
     url = f"http://127.0.0.1:{server.server_address[1]}"
     names = ["floor", "shell"] + (["chromium"] if args.chromium else [])
-    samples = {n: {"startup_ms": [], "pss_mib": []} for n in names}
+    samples = {n: {key: [] for key, _, _ in ROWS} for n in names}
     failures = {n: 0 for n in names}
+    flashes = {n: 0 for n in names}
 
     # One untimed run of each first: the page cache then holds every binary
     # and library, as it would on a till that has run before.
@@ -330,15 +476,19 @@ def main():
                 failures[name] += 1
                 print(f"  {name}: no load event within {args.timeout:.0f} s", file=sys.stderr)
                 continue
+            flashes[name] += result.pop("flash")
             for key, value in result.items():
                 samples[name][key].append(value)
             print(f"  round {round_no + 1}: {name:8} start-up {result['startup_ms']:7.0f} ms"
+                  f"  first pixels {result.get('first_pixels_ms', float('nan')):5.0f} ms"
+                  f"  POS pixels {result.get('pos_pixels_ms', float('nan')):5.0f} ms"
                   f"  PSS {result['pss_mib']:6.1f} MiB", file=sys.stderr)
     server.shutdown()
 
     out = {n: {k: summary(v) for k, v in samples[n].items()} for n in names}
     for n in names:
         out[n]["failures"] = failures[n]
+        out[n]["flashes"] = flashes[n]
     if args.json:
         with open(args.json, "w") as f:
             f.write(json.dumps(out, indent=2))

@@ -3,7 +3,6 @@
 #include "config/access_policy.h"
 #include "config/app_config.h"
 #include "framework/acl/builtin_catalogue.h"
-#include "src/lib/command_table.h"
 
 namespace velmorika::generated {
 extern const std::uint8_t splash_index_html_br[];
@@ -22,7 +21,8 @@ std::span<const std::uint8_t> default_window_icon_rgba() {
   return std::span<const std::uint8_t>(generated::default_window_icon_rgba, 4096);
 }
 
-fw::Context build_app_context(fw::BrotliAssets::Map assets) {
+fw::Context build_app_context(fw::BrotliAssets::Map assets,
+                              std::span<const std::string_view> own_commands) {
   fw::Context context;
   context.config = app_configuration();
   context.assets = std::make_shared<fw::BrotliAssets>(std::move(assets));
@@ -30,7 +30,7 @@ fw::Context build_app_context(fw::BrotliAssets::Map assets) {
   context.package_info = package_information();
   // The own commands the policy grants are exactly the ones the table serves.
   context.access = std::make_shared<const fw::ResolvedAccess>(
-      resolve_access_policy(fw::builtin_catalogue(), kCommandNames));
+      resolve_access_policy(fw::builtin_catalogue(), own_commands));
   return context;
 }
 

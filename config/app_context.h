@@ -3,6 +3,7 @@
 // window icon, package information and access policy, built once at start-up.
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "framework/assets.h"
 #include "framework/context.h"
@@ -15,6 +16,9 @@ fw::BrotliAssets::Map embedded_assets();
 // The default window icon: 32 x 32 raw RGBA, 4,096 bytes.
 std::span<const std::uint8_t> default_window_icon_rgba();
 
-fw::Context build_app_context(fw::BrotliAssets::Map assets);
+// own_commands: the names the shell's command table serves; the access policy
+// grants exactly these.
+fw::Context build_app_context(fw::BrotliAssets::Map assets,
+                              std::span<const std::string_view> own_commands);
 
 }  // namespace velmorika

@@ -101,4 +101,13 @@ bool is_unicode_white_space(char32_t c) {
          c == 0x3000;
 }
 
+bool is_unicode_blank(std::string_view utf8) {
+  while (!utf8.empty()) {
+    const Utf8Char c = next_utf8(utf8);
+    if (!c.valid || !is_unicode_white_space(c.code_point)) return false;
+    utf8.remove_prefix(c.length);
+  }
+  return true;
+}
+
 }  // namespace fw

@@ -31,4 +31,7 @@ std::string encode_utf8(std::u32string_view code_points);
 // The code points with the Unicode White_Space property.
 bool is_unicode_white_space(char32_t code_point);
 
+// True when the text is empty or holds only White_Space characters.
+bool is_unicode_blank(std::string_view utf8);
+
 }  // namespace fw

@@ -29,7 +29,7 @@ echo "Velmorika POS benchmarks on $(nproc) cores, $(uname -r), $(date -u +%FT%TZ
 echo
 python3 "$ROOT/bench/startup_memory.py" --runs "${BENCH_RUNS:-9}" \
   --shell "$BUILD_DIR/velmorika-pos" --floor "$BUILD_DIR/bench/engine_floor" \
-  --chromium "$(command -v chromium)"
+  --chromium "$(command -v chromium)" --watch "$BUILD_DIR/bench/colour_watch"
 
 status=0
 for bench in "$BUILD_DIR"/bench/*_bench; do

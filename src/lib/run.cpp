@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include "config/app_context.h"
+#include "src/lib/shell_context.h"
 #include "framework/builder.h"
 #include "framework/ipc/page_calls.h"
 #include "framework/notification/notification_plugin.h"
@@ -17,7 +17,7 @@
 
 namespace velmorika {
 
-void run() { run_with(build_app_context); }
+void run() { run_with(shell_app_context); }
 
 void run_with(const ContextBuilder& builder) {
   pthread_setname_np(pthread_self(), "main");

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "config/app_context.h"
+#include "src/lib/shell_context.h"
 #include "framework/builder.h"
 #include "src/lib/native_bridge.h"
 #include "src/lib/run.h"
@@ -47,7 +47,7 @@ TEST_F(SetupStep, TheSplashLoadedBeforeTheBridgeHasNoneAndTheNextDocumentHasItsC
   auto reports = std::make_shared<test_support::ReportBook>();
   test_support::FixturePosServer pos(reports);
   fw::Builder builder;
-  auto app = builder.build(velmorika::build_app_context(velmorika::embedded_assets()));
+  auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
   ASSERT_TRUE(app) << app.error();
   auto config = (*app)->config().windows.at(0);
   auto window = fw::create_webview_window(*app, config, true);
@@ -97,7 +97,7 @@ TEST_F(SetupStep, ADoubleClickOnADragRegionTogglesMaximise) {
   auto reports = std::make_shared<test_support::ReportBook>();
   test_support::FixturePosServer pos(reports);
   fw::Builder builder;
-  auto app = builder.build(velmorika::build_app_context(velmorika::embedded_assets()));
+  auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
   ASSERT_TRUE(app) << app.error();
   auto window = fw::create_webview_window(*app, (*app)->config().windows.at(0), true);
   // Plain-HTTP pages on localhost are admitted on any port.
@@ -127,7 +127,7 @@ TEST_F(SetupStep, ASetupErrorIsFatalWithItsText) {
         fw::Builder builder;
         builder.setup(
             [](const fw::AppHandle&) -> fw::Status { return fw::error("no tray for you"); });
-        auto app = builder.build(velmorika::build_app_context(velmorika::embedded_assets()));
+        auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
         if (app) fw::run(*app);
       },
       testing::ExitedWithCode(101), "^Failed to setup app: no tray for you\n");
@@ -135,7 +135,7 @@ TEST_F(SetupStep, ASetupErrorIsFatalWithItsText) {
 
 TEST_F(SetupStep, AConfigurationWithoutAMainWindowEndsTheProcess) {
   EXPECT_EXIT(velmorika::run_with([](fw::BrotliAssets::Map assets) {
-                auto context = velmorika::build_app_context(std::move(assets));
+                auto context = velmorika::shell_app_context(std::move(assets));
                 context.config.windows.at(0).label = "other";
                 return context;
               }),

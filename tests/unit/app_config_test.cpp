@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "src/commands/network/health_url.h"
 
 namespace {
@@ -11,13 +13,28 @@ using velmorika::NetworkStatus;
 
 TEST(AppConfig, HealthUrlFromTheEnvironmentWhenSetAndValidUtf8) {
   EXPECT_EQ(velmorika::explicit_health_url("http://127.0.0.1:9/h"), "http://127.0.0.1:9/h");
-  EXPECT_EQ(velmorika::explicit_health_url(""), "");
   EXPECT_EQ(velmorika::explicit_health_url("https://caf\xC3\xA9.test/"),
             "https://caf\xC3\xA9.test/");
   EXPECT_FALSE(velmorika::explicit_health_url(nullptr));
   for (const char* bad : {"\xFF", "caf\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
     EXPECT_FALSE(velmorika::explicit_health_url(bad)) << bad;
   }
+}
+
+// An empty or blank value is a variable left over, not a choice: taken as
+// a URL it would make every probe "offline" for the life of the process.
+TEST(AppConfig, BlankHealthUrlCountsAsNotSet) {
+  for (const char* blank : {"", " ", "\t\n", "\xC2\xA0", "\xE3\x80\x80 "}) {
+    EXPECT_FALSE(velmorika::explicit_health_url(blank)) << blank;
+  }
+  EXPECT_EQ(velmorika::explicit_health_url(" http://127.0.0.1:9/h "), " http://127.0.0.1:9/h ");
+
+  setenv("VELMORIKA_HEALTH_URL", " ", 1);
+  AppConfig config;
+  unsetenv("VELMORIKA_HEALTH_URL");
+  EXPECT_FALSE(config.health_url_is_explicit());
+  config.follow_pos_origin("http://127.0.0.1:5000");
+  EXPECT_EQ(config.health_url(), "http://127.0.0.1:5000/health");
 }
 
 TEST(AppConfig, InitialValues) {

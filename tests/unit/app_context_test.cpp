@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/app_config.h"
-#include "config/app_context.h"
+#include "src/lib/shell_context.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -17,7 +17,7 @@ std::string as_text(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(SplashPage, DecompressesToThePageWithItsTexts) {
-  auto context = velmorika::build_app_context(velmorika::embedded_assets());
+  auto context = velmorika::shell_app_context(velmorika::embedded_assets());
   auto page = context.assets->get("/index.html");
   ASSERT_TRUE(page);
   std::ifstream source(test_support::source_dir() / "splash/index.html", std::ios::binary);
@@ -35,7 +35,7 @@ TEST(SplashPage, DecompressesToThePageWithItsTexts) {
 }
 
 TEST(SplashPage, EveryPathFallsBackToTheSplashPage) {
-  auto context = velmorika::build_app_context(velmorika::embedded_assets());
+  auto context = velmorika::shell_app_context(velmorika::embedded_assets());
   struct Case {
     const char* path;
     const char* key;
@@ -111,7 +111,7 @@ TEST(DefaultWindowIcon, EqualsThe32PixelImageOfTheIconFile) {
 }
 
 TEST(AppConfiguration, CarriesTheShippedValues) {
-  auto context = velmorika::build_app_context(velmorika::embedded_assets());
+  auto context = velmorika::shell_app_context(velmorika::embedded_assets());
   const auto& config = context.config;
   EXPECT_EQ(config.product_name, "Velmorika POS");
   EXPECT_EQ(config.version, "1.1.29");

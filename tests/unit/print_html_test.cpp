@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "framework/dispatcher.h"
-#include "framework/print/fake_print_engine.h"
+#include "tests/support/fake_print_engine.h"
 #include "src/commands/print/print_commands.h"
 #include "tests/support/window_double.h"
 
@@ -28,8 +28,8 @@ class FakeHost final : public PrintWorkerHost {
   std::optional<std::string> create_error;
   std::optional<std::string> run_error;
   bool run_in_place = true;
-  fw::FakePrintEngine engine;
-  fw::FakeLoopPause loop_pause;
+  test_support::FakePrintEngine engine;
+  test_support::FakeLoopPause loop_pause;
 
   std::vector<fw::WindowConfig> configs;
   std::vector<std::string> scripts;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include "config/app_context.h"
+#include "src/lib/shell_context.h"
 #include "framework/app.h"
 #include "framework/panic.h"
 #include "framework/state.h"
@@ -23,7 +23,7 @@ TEST(ContextThread, BuildsTheContextOnAnEightMegabyteStack) {
         char buffer[16] = {};
         pthread_getname_np(pthread_self(), buffer, sizeof buffer);
         name = buffer;
-        return velmorika::build_app_context(std::move(assets));
+        return velmorika::shell_app_context(std::move(assets));
       },
       velmorika::embedded_assets());
   EXPECT_GE(stack, velmorika::context_thread_stack);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/print/fake_print_engine.h"
+#include "tests/support/fake_print_engine.h"
 #include "src/commands/print/print_completion.h"
 
 namespace velmorika {
@@ -18,8 +18,8 @@ constexpr std::int32_t kOk = fw::kPrintOk;
 constexpr std::int32_t kFail = fw::kPrintFail;
 
 struct JobRun {
-  fw::FakePrintEngine engine;
-  fw::FakeLoopPause pause;
+  test_support::FakePrintEngine engine;
+  test_support::FakeLoopPause pause;
   std::shared_ptr<PrintOutcomeSlot> slot = std::make_shared<PrintOutcomeSlot>();
 
   JobRun() {

@@ -26,6 +26,8 @@ std::optional<fw::HttpClient> build_health_client(fw::ProxyEnvironment proxies) 
 
 std::optional<std::string> explicit_health_url(const char* env_value) {
   if (env_value == nullptr || !fw::is_valid_utf8(env_value)) return std::nullopt;
+  // Blank is a variable left set by accident, not a URL to probe.
+  if (fw::is_unicode_blank(env_value)) return std::nullopt;
   return std::string(env_value);
 }
 

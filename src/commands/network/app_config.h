@@ -12,7 +12,7 @@
 
 namespace velmorika {
 
-// Used when VELMORIKA_HEALTH_URL is not set (or not valid UTF-8).
+// Used when VELMORIKA_HEALTH_URL is not set (or blank, or not valid UTF-8).
 inline constexpr std::string_view kBuiltInHealthUrl =
     "https://velmorika.com/api/v1/health-diagnostics";
 
@@ -21,7 +21,7 @@ inline constexpr std::string_view kBuiltInHealthUrl =
 // certificates verified. Empty when it cannot be built.
 std::optional<fw::HttpClient> build_health_client(fw::ProxyEnvironment proxies);
 
-// VELMORIKA_HEALTH_URL's value when it is set and valid UTF-8.
+// VELMORIKA_HEALTH_URL's value when it is set, valid UTF-8 and not blank.
 std::optional<std::string> explicit_health_url(const char* env_value);
 
 class AppConfig {

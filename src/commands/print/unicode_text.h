@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "framework/utf8.h"
+
 namespace velmorika {
 
-// True when the text is empty or holds only White_Space characters.
-bool is_unicode_blank(std::string_view utf8);
+using fw::is_unicode_blank;
 
 // The text itself when it is valid UTF-8, else the empty string.
 std::string utf8_or_empty(std::string_view bytes);

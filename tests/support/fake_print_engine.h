@@ -15,7 +15,7 @@
 #include "framework/print/loop_pause.h"
 #include "framework/print/print_engine.h"
 
-namespace fw {
+namespace test_support {
 
 class FakePrintEngine {
  public:
@@ -25,19 +25,19 @@ class FakePrintEngine {
   // Set up by the test. Call names: "core_webview", "query_environment6",
   // "create_print_settings", "query_settings2", "query_printing", "print",
   // and each setter by its name ("put_page_width", ...).
-  std::map<std::string, PrintCallError> failing;
+  std::map<std::string, fw::PrintCallError> failing;
   std::vector<std::string> empty_results;  // these queries succeed with nothing
   bool no_core_webview = false;
   // Runs inside print() after it has been recorded; the default keeps the
   // callback in `completion` for later.
-  std::function<void(const PrintCompletedCallback&)> on_print;
+  std::function<void(const fw::PrintCompletedCallback&)> on_print;
 
   // Read back by the test.
   std::vector<std::string> calls;
-  PrintCompletedCallback completion;  // of the last print
+  fw::PrintCompletedCallback completion;  // of the last print
 
-  PrintController& controller();
-  PrintEnvironment& environment();
+  fw::PrintController& controller();
+  fw::PrintEnvironment& environment();
 
   // Call names in `calls` without their arguments.
   std::vector<std::string> call_names() const;
@@ -50,7 +50,7 @@ class FakePrintEngine {
 
 // A virtual clock: pause() advances it and records the duration, and runs
 // the test's hook (which can make the engine report at a chosen time).
-class FakeLoopPause final : public LoopPause {
+class FakeLoopPause final : public fw::LoopPause {
  public:
   std::chrono::steady_clock::time_point now() const override { return now_; }
   void pause(std::chrono::milliseconds duration) override;
@@ -64,4 +64,4 @@ class FakeLoopPause final : public LoopPause {
   std::chrono::steady_clock::time_point now_{};
 };
 
-}  // namespace fw
+}  // namespace test_support

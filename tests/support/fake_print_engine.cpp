@@ -1,9 +1,12 @@
-#include "framework/print/fake_print_engine.h"
+#include "tests/support/fake_print_engine.h"
 
 #include <algorithm>
 #include <sstream>
 
-namespace fw {
+namespace test_support {
+
+using namespace fw;
+
 namespace {
 
 template <class T>
@@ -134,4 +137,4 @@ std::chrono::milliseconds FakeLoopPause::elapsed() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(now_ - start_);
 }
 
-}  // namespace fw
+}  // namespace test_support
