@@ -186,6 +186,11 @@ void set_common_options(CURL* handle, const HttpClientOptions& options) {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(options.connect_timeout.count()));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
+  if (options.stall_timeout.count() > 0) {
+    // Below one byte per second for that long: nothing is coming.
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
+  }
   const bool follow = options.redirects == RedirectPolicy::kFollow;
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, options.max_redirects);

@@ -6,7 +6,8 @@ namespace fw {
 
 Result<HttpClient> HttpClient::build(HttpClientOptions options) {
   if (Status ready = detail::ensure_curl_ready(); !ready) return error(ready.error());
-  if (options.connect_timeout.count() < 0 || options.total_timeout.count() < 0) {
+  if (options.connect_timeout.count() < 0 || options.total_timeout.count() < 0 ||
+      options.stall_timeout.count() < 0) {
     return error("HTTP client time-outs must not be negative");
   }
   if (options.max_redirects < 0) return error("HTTP client redirect limit must not be negative");

@@ -24,6 +24,9 @@ struct HttpClientOptions {
   std::chrono::milliseconds connect_timeout{0};
   // For the whole request, from the start of connecting to the last byte.
   std::chrono::milliseconds total_timeout{0};
+  // Ends a request once no bytes at all have come for this long (measured
+  // by curl over a few seconds' window); zero means no such bound.
+  std::chrono::seconds stall_timeout{0};
   RedirectPolicy redirects = RedirectPolicy::kFollow;
   long max_redirects = 10;
   // Sent with every request; a request's own header of the same name wins.

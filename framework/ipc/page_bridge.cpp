@@ -81,7 +81,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     auto window = target->window.lock();
     if (!app || !window || !jsc_value_is_string(value)) return TRUE;
     char* raw = jsc_value_to_string(value);
-    auto message = parse_page_message(raw ? raw : "");
+    auto message = read_page_message(raw ? raw : "", run_invoke_key());
     g_free(raw);
     if (!message) return TRUE;
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));

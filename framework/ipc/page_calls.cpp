@@ -1,9 +1,6 @@
 #include "framework/ipc/page_calls.h"
 
-#include <sodium.h>
-
 #include "framework/assets.h"
-#include "framework/base64.h"
 #include "framework/ipc/app_command_set.h"
 #include "framework/ipc/window_command_set.h"
 
@@ -11,12 +8,6 @@ namespace fw {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-bool same_key(std::string_view given, std::string_view expected) {
-  // Compared in constant time so a page cannot learn the key byte by byte.
-  if (given.size() != expected.size() || expected.empty()) return false;
-  return sodium_memcmp(given.data(), expected.data(), expected.size()) == 0;
-}
 
 Result<Admission> judge(App& app, const Window& window, std::string_view webview_label,
                         const PageMessage& message) {
@@ -47,29 +38,6 @@ bool dispatch_framework_command(const AppHandle& app, Invoke& call) {
 
 }  // namespace
 
-Result<PageMessage> parse_page_message(std::string_view text) {
-  // The relay's URL line first; whatever the page's JSON says of a URL is not read.
-  const auto line_end = text.find('\n');
-  if (line_end == std::string_view::npos) return error("not a page call");
-  Json json = Json::parse(text.substr(line_end + 1), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return error("not a page call");
-  const auto key = json.find("key");
-  const auto cmd = json.find("cmd");
-  if (key == json.end() || !key->is_string() || cmd == json.end() || !cmd->is_string())
-    return error("not a page call");
-  PageMessage message{key->get<std::string>(), cmd->get<std::string>(), Json::object(),
-                      std::string(text.substr(0, line_end))};
-  if (const auto bytes = json.find("bytes"); bytes != json.end()) {
-    if (!bytes->is_string()) return error("not a page call");
-    auto decoded = fw::decode_base64(bytes->get<std::string>());
-    if (!decoded) return error("bad Base64");
-    message.body = std::move(*decoded);
-  } else if (const auto args = json.find("args"); args != json.end()) {
-    message.body = *args;
-  }
-  return message;
-}
-
 std::string not_found_message(std::string_view command) {
   return "Command " + std::string(command) + " not found";
 }
@@ -77,9 +45,17 @@ std::string not_found_message(std::string_view command) {
 void dispatch_page_call(const AppHandle& app, std::shared_ptr<Window> window,
                         std::string webview_label, PageMessage message, Responder responder,
                         std::string_view run_key) {
-  if (!same_key(message.key, run_key) || !window) return;
+  if (!is_run_key(message.key, run_key) || !window) return;
+  if (message.unreadable && message.command.empty()) {
+    responder.reject(std::move(*message.unreadable));
+    return;
+  }
   if (auto admitted = judge(*app, *window, webview_label, message); !admitted) {
     responder.reject(admitted.error());
+    return;
+  }
+  if (message.unreadable) {
+    responder.reject(std::move(*message.unreadable));
     return;
   }
   Invoke call{std::move(message.command),

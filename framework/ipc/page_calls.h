@@ -10,21 +10,9 @@
 #include "framework/acl/access_check.h"
 #include "framework/app.h"
 #include "framework/invoke.h"
+#include "framework/ipc/page_message.h"
 
 namespace fw {
-
-// One call as the relay hands it over.
-struct PageMessage {
-  std::string key;
-  std::string command;
-  InvokeBody body;
-  std::string url;  // read by the relay from the calling frame, not by the page
-};
-
-// Parses the relay's text: the calling frame's URL, a line break, then the
-// page's JSON {"key","cmd", "args" | "bytes" (Base64)}. Anything else is no
-// call at all and gets no reply.
-Result<PageMessage> parse_page_message(std::string_view text);
 
 // Managed state the application registers: the remote origin in force, for
 // the access list's dynamic-origin entries.
@@ -36,7 +24,8 @@ struct RemoteOriginSource {
 std::string not_found_message(std::string_view command);
 
 // Judges and dispatches one call. A call without the run's key is dropped:
-// the responder is never used.
+// the responder is never used. One with the key that could not be read is
+// answered with why (after the access check, when its command is known).
 void dispatch_page_call(const AppHandle& app, std::shared_ptr<Window> window,
                         std::string webview_label, PageMessage message, Responder responder,
                         std::string_view run_key);

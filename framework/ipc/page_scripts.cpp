@@ -18,60 +18,78 @@ constexpr std::string_view kCoreScript = R"JS(
   if (window.__SHELL_INTERNALS__) return;
   var KEY = __KEY__;
   var CALL = '__shell_ipc_call__', REPLY = '__shell_ipc_reply__';
+  // Every built-in the calls use is taken now, before the page's scripts
+  // run: a library that later patches Map.prototype.get, JSON.parse or
+  // Function.prototype.call must not leave the page's calls unanswered. A
+  // method is kept as a function of its receiver, bound to the original
+  // call, so that no later lookup on a prototype is ever made.
+  var uncurry = Function.prototype.bind.bind(Function.prototype.call);
   var doc = document;
-  var addListener = EventTarget.prototype.addEventListener;
-  var dispatch = EventTarget.prototype.dispatchEvent;
+  var addListener = uncurry(EventTarget.prototype.addEventListener);
+  var dispatch = uncurry(EventTarget.prototype.dispatchEvent);
+  var detailOf = uncurry(Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get);
   var Custom = CustomEvent;
   var stringify = JSON.stringify, parse = JSON.parse;
-  var PromiseType = Promise;
+  var PromiseType = Promise, toText = String;
   var Bytes = Uint8Array, Buffer = ArrayBuffer, isView = ArrayBuffer.isView;
-  var toBase64 = btoa, fromCode = String.fromCharCode;
+  var subarray = uncurry(Uint8Array.prototype.subarray);
+  var toBase64 = btoa, fromCode = String.fromCharCode, applyTo = uncurry(Function.prototype.apply);
   var freeze = Object.freeze, define = Object.defineProperty;
-  var indexOf = String.prototype.indexOf, slice = String.prototype.slice;
+  var indexOf = uncurry(String.prototype.indexOf), slice = uncurry(String.prototype.slice);
+  var mapGet = uncurry(Map.prototype.get), mapSet = uncurry(Map.prototype.set);
+  var mapDelete = uncurry(Map.prototype['delete']);
   var pending = new Map();
   var nextId = 1;
 
   function base64(bytes) {
     var text = '';
     for (var i = 0; i < bytes.length; i += 0x8000)
-      text += fromCode.apply(null, bytes.subarray(i, i + 0x8000));
+      text += applyTo(fromCode, null, subarray(bytes, i, i + 0x8000));
     return toBase64(text);
   }
 
   // A reply is "<id>:<reply JSON>", as the relay hands back what the shell
   // answered without reading it.
-  addListener.call(doc, REPLY, function (event) {
-    var detail = event.detail;
+  addListener(doc, REPLY, function (event) {
+    var detail = detailOf(event);
     if (typeof detail !== 'string') return;
-    var colon = indexOf.call(detail, ':');
-    var id = +slice.call(detail, 0, colon);
-    var entry = colon > 0 && pending.get(id);
+    var colon = indexOf(detail, ':');
+    var id = +slice(detail, 0, colon);
+    var entry = colon > 0 && mapGet(pending, id);
     if (!entry) return;
     var reply;
-    try { reply = parse(slice.call(detail, colon + 1)); } catch (e) { return; }
+    try { reply = parse(slice(detail, colon + 1)); } catch (e) { return; }
     if (!reply) return;
-    pending.delete(id);
+    mapDelete(pending, id);
     if (reply.ok === true) entry.resolve(reply.value); else entry.reject(reply.error);
   }, true);
+
+  // The message has no prototype, so nothing the page adds to
+  // Object.prototype (a toJSON, a setter) takes part in writing it.
+  function message(cmd, args) {
+    var name = toText(cmd);
+    if (args instanceof Buffer) return { __proto__: null, key: KEY, cmd: name, bytes: base64(new Bytes(args)) };
+    if (isView(args))
+      return { __proto__: null, key: KEY, cmd: name,
+               bytes: base64(new Bytes(args.buffer, args.byteOffset, args.byteLength)) };
+    if (args !== undefined) return { __proto__: null, key: KEY, cmd: name, args: args };
+    return { __proto__: null, key: KEY, cmd: name };
+  }
 
   function invoke(cmd, args) {
     return new PromiseType(function (resolve, reject) {
       var id = nextId++;
-      var message = { key: KEY, cmd: String(cmd) };
-      if (args instanceof Buffer) message.bytes = base64(new Bytes(args));
-      else if (isView(args)) message.bytes = base64(new Bytes(args.buffer, args.byteOffset, args.byteLength));
-      else if (args !== undefined) message.args = args;
       var text;
-      try { text = stringify(message); } catch (e) { reject(String(e)); return; }
-      pending.set(id, { resolve: resolve, reject: reject });
+      try { text = stringify(message(cmd, args)); } catch (e) { reject(toText(e)); return; }
+      mapSet(pending, id, { __proto__: null, resolve: resolve, reject: reject });
       // "<id>:<call JSON>": the relay reads only the id and passes the rest on.
-      dispatch.call(doc, new Custom(CALL, { detail: id + ':' + text }));
+      dispatch(doc, new Custom(CALL, { __proto__: null, detail: id + ':' + text }));
     });
   }
 
   // Elements marked as drag regions move the window on a primary press and
   // toggle maximise on a double click.
-  addListener.call(doc, 'mousedown', function (event) {
+  addListener(doc, 'mousedown', function (event) {
     var target = event.target;
     if (event.button !== 0 || !target || !target.hasAttribute ||
         !target.hasAttribute('data-shell-drag-region')) return;

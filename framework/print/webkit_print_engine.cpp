@@ -4,6 +4,7 @@
 #include <gtk/gtkunixprint.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,6 +47,9 @@ class WebKitPrintSettings final : public PrintSettings, public PrintSettings2 {
   PrintQuery<PrintSettings2*> query_settings2() override { return this; }
 
   PrintCall put_printer_name(const std::string& name) override {
+    // GTK takes the name as C text, so it would stop at a NUL and name
+    // another printer than this one.
+    if (name.find('\0') != std::string::npos) return refuse("printer name contains a NUL");
     printer = name;
     return {};
   }
@@ -80,9 +84,16 @@ class WebKitPrintSettings final : public PrintSettings, public PrintSettings2 {
   }
 };
 
+// The printer name exactly as GTK receives it (its default printer when
+// there is none).
+const char* gtk_printer_name(const std::optional<std::string>& name) {
+  return name ? name->c_str() : nullptr;
+}
+
 GObjectPtr<GtkPrintSettings> make_gtk_settings(const WebKitPrintSettings& s) {
   GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
-  if (s.printer) gtk_print_settings_set_printer(settings.get(), s.printer->c_str());
+  if (const char* name = gtk_printer_name(s.printer))
+    gtk_print_settings_set_printer(settings.get(), name);
   gtk_print_settings_set_orientation(settings.get(), s.orientation == PrintOrientation::landscape
                                                          ? GTK_PAGE_ORIENTATION_LANDSCAPE
                                                          : GTK_PAGE_ORIENTATION_PORTRAIT);
@@ -155,17 +166,19 @@ struct PrintWatch {
 
 // Whether GTK's printer of that name (its default printer when no name is
 // given) is a real print queue. GTK also lists a virtual file printer,
-// which would write a file in the user's folder instead of printing.
-bool is_virtual_printer(const std::optional<std::string>& name) {
+// which would write a file in the user's folder instead of printing. The
+// name compared is the one GTK is given, so no name reaches GTK unchecked.
+bool is_virtual_printer(const char* name) {
   struct Search {
-    const std::optional<std::string>* name;
+    const char* name;
     bool is_virtual = false;
-  } search{&name};
+  } search{name};
   gtk_enumerate_printers(
       [](GtkPrinter* printer, gpointer data) -> gboolean {
         auto* search = static_cast<Search*>(data);
-        const bool match = *search->name ? *search->name == gtk_printer_get_name(printer)
-                                         : gtk_printer_is_default(printer) != FALSE;
+        const bool match = search->name
+                               ? std::strcmp(search->name, gtk_printer_get_name(printer)) == 0
+                               : gtk_printer_is_default(printer) != FALSE;
         if (!match) return FALSE;
         search->is_virtual = gtk_printer_is_virtual(printer) != FALSE;
         return TRUE;  // found: stop
@@ -228,7 +241,7 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
       report_ended(*completion);
       return {};
     }
-    if (is_virtual_printer(ours->printer)) {
+    if (is_virtual_printer(gtk_printer_name(ours->printer))) {
       completion->report(kPrintOk, PrintStatus::printer_unavailable, "");
       return {};
     }

@@ -39,7 +39,7 @@ Result<GObjectPtr<GdkPixbuf>> make_pixbuf(const Image& image) {
   return GObjectPtr<GdkPixbuf>(pixbuf);
 }
 
-class GtkTrayIcon final : public TrayIcon {
+class GtkTrayIcon final : public XEmbedTrayIcon {
  public:
   GtkTrayIcon(Dispatcher& main_thread, TrayIconSettings settings)
       : main_thread_(main_thread), settings_(std::move(settings)) {}
@@ -50,15 +50,13 @@ class GtkTrayIcon final : public TrayIcon {
   }
 
   // Main thread.
-  Status create() {
+  Status create(bool visible) {
     auto pixbuf = make_pixbuf(settings_.icon);
     if (!pixbuf) return std::unexpected(pixbuf.error());
-    icon_ = GObjectPtr<GtkStatusIcon>(gtk_status_icon_new_from_pixbuf(pixbuf->get()));
-    if (!icon_) return error("the tray icon could not be created");
-    g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(on_button_press), this);
-    g_signal_connect(icon_.get(), "popup-menu", G_CALLBACK(on_popup_menu), this);
-    g_signal_connect(icon_.get(), "activate", G_CALLBACK(on_activate), this);
-    return set_menu_now(std::move(settings_.menu));
+    pixbuf_ = std::move(*pixbuf);
+    if (auto menu = set_menu_now(std::move(settings_.menu)); !menu) return menu;
+    if (visible) return show_icon();
+    return {};
   }
 
   Status set_menu(Menu menu) override {
@@ -67,20 +65,27 @@ class GtkTrayIcon final : public TrayIcon {
 
   Status set_tooltip(const std::string& text) override {
     return main_thread_.run_sync([&]() -> Status {
-      if (!icon_) return error("the tray icon was removed");
-      gtk_status_icon_set_tooltip_text(icon_.get(), text.c_str());
+      if (removed_) return error("the tray icon was removed");
+      tooltip_ = text;
+      if (icon_) gtk_status_icon_set_tooltip_text(icon_.get(), text.c_str());
       return {};
+    });
+  }
+
+  void set_visible(bool visible) override {
+    main_thread_.run_sync([&] {
+      if (visible)
+        (void)show_icon();
+      else
+        hide_icon();
     });
   }
 
   void remove() override {
     main_thread_.run_sync([&] {
-      if (!icon_) return;
-      gtk_status_icon_set_visible(icon_.get(), FALSE);
+      removed_ = true;
+      hide_icon();
       destroy_menu();
-      icon_ = {};
-      // The host should see the icon go before the process ends.
-      if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
     });
   }
 
@@ -90,8 +95,31 @@ class GtkTrayIcon final : public TrayIcon {
     std::string id;
   };
 
+  // The icon is made anew each time it is shown and destroyed when hidden:
+  // a tray host drops an embedded icon only when its window goes.
+  Status show_icon() {
+    if (icon_ || removed_) return {};
+    icon_ = GObjectPtr<GtkStatusIcon>(gtk_status_icon_new_from_pixbuf(pixbuf_.get()));
+    if (!icon_) return error("the tray icon could not be created");
+    if (!tooltip_.empty()) gtk_status_icon_set_tooltip_text(icon_.get(), tooltip_.c_str());
+    g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(on_button_press), this);
+    g_signal_connect(icon_.get(), "popup-menu", G_CALLBACK(on_popup_menu), this);
+    g_signal_connect(icon_.get(), "activate", G_CALLBACK(on_activate), this);
+    return {};
+  }
+
+  void hide_icon() {
+    if (!icon_) return;
+    if (menu_) gtk_menu_popdown(GTK_MENU(menu_.get()));
+    gtk_status_icon_set_visible(icon_.get(), FALSE);
+    g_signal_handlers_disconnect_by_data(icon_.get(), this);
+    icon_ = {};
+    // The host should see the icon go before the process ends.
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+  }
+
   Status set_menu_now(Menu menu) {
-    if (!icon_) return error("the tray icon was removed");
+    if (removed_) return error("the tray icon was removed");
     GtkWidget* widget = gtk_menu_new();
     g_object_ref_sink(widget);
     for (const auto& item : menu.items) {
@@ -152,20 +180,20 @@ class GtkTrayIcon final : public TrayIcon {
 
   Dispatcher& main_thread_;
   TrayIconSettings settings_;
-  GObjectPtr<GtkStatusIcon> icon_;
+  GObjectPtr<GdkPixbuf> pixbuf_;
+  std::string tooltip_;
+  GObjectPtr<GtkStatusIcon> icon_;  // none while hidden
   GObjectPtr<GtkWidget> menu_;
+  bool removed_ = false;
 };
 
 }  // namespace
 
-Result<std::shared_ptr<TrayIcon>> build_gtk_tray_icon(App& app, TrayIconSettings settings) {
+Result<std::shared_ptr<XEmbedTrayIcon>> make_xembed_tray_icon(App& app, TrayIconSettings settings,
+                                                              bool visible) {
   auto icon = std::make_shared<GtkTrayIcon>(app.main_thread(), std::move(settings));
-  if (auto created = app.main_thread().run_sync([&] { return icon->create(); }); !created)
+  if (auto created = app.main_thread().run_sync([&] { return icon->create(visible); }); !created)
     return std::unexpected(created.error());
-  std::weak_ptr<GtkTrayIcon> weak = icon;
-  app.add_cleanup([weak] {
-    if (auto alive = weak.lock()) alive->remove();
-  });
   return icon;
 }
 

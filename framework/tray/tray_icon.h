@@ -1,6 +1,6 @@
 #pragma once
 // A notification-area icon with a menu. The interface lets the program's
-// handlers be tested without a tray host; gtk_tray_icon.h is the real one.
+// handlers be tested without a tray host; desktop_tray_icon.h is the real one.
 #include <functional>
 #include <memory>
 #include <string>

@@ -44,7 +44,8 @@ Result<Updater> build_app_updater(const AppHandle& app) {
   c.install.end_process = [weak](int code) {
     if (auto strong = weak.lock()) strong->exit(code);
   };
-  c.http.connect_timeout = std::chrono::seconds(30);
+  // A deployment (or a test) may register bounds of its own.
+  if (const auto* limits = app->states().try_get<UpdateRequestLimits>()) c.limits = *limits;
   c.http.user_agent = config.product_name.empty()
                           ? std::string("updater")
                           : config.product_name + " updater/" + c.current_version;

@@ -10,7 +10,8 @@ namespace detail {
 struct UpdaterShared {
   UpdaterConfig config;
   SemVer current;
-  HttpClient client;
+  HttpClient manifest_client;
+  HttpClient download_client;
 };
 
 }  // namespace detail
@@ -28,13 +29,25 @@ HttpHeaders accept_header(const UpdaterConfig& config, const char* type) {
 
 Result<ReleaseManifest> fetch_release(const detail::UpdaterShared& shared, const std::string& url) {
   if (auto allowed = check_update_transport(url); !allowed) return std::unexpected(allowed.error());
-  auto response = shared.client.get(url, accept_header(shared.config, "application/json"));
+  auto response = shared.manifest_client.get(url, accept_header(shared.config, "application/json"));
   if (!response) return std::unexpected(response.error());
   if (auto allowed = check_update_transport(response->url); !allowed) {
     return std::unexpected(allowed.error());
   }
   if (!is_success(response->status)) return error(kNoValidRelease);
   return parse_release_manifest(response->body, shared.config.platform_key);
+}
+
+enum class Request { kManifest, kDownload };
+
+HttpClientOptions request_options(const UpdaterConfig& config, Request request) {
+  HttpClientOptions options = config.http;
+  options.connect_timeout = config.limits.connect;
+  options.stall_timeout = config.limits.stall;
+  options.total_timeout = request == Request::kManifest
+                              ? std::chrono::milliseconds(config.limits.manifest_total)
+                              : std::chrono::milliseconds(0);
+  return options;
 }
 
 std::string download_status_error(long status) {
@@ -53,7 +66,7 @@ Result<std::string> Update::download(const DownloadChunkCallback& on_chunk,
   const std::string& url = release_.url;
   if (auto allowed = check_update_transport(url); !allowed) return std::unexpected(allowed.error());
   auto response =
-      shared_->client.get_streaming(url, accept_header(shared_->config, "application/octet-stream"),
+      shared_->download_client.get_streaming(url, accept_header(shared_->config, "application/octet-stream"),
                                     [&](const HttpResponseHead& head, std::string_view chunk) {
                                       // An error page is not the installer: it gives no progress.
                                       if (is_success(head.status) && on_chunk)
@@ -89,10 +102,13 @@ Result<Updater> Updater::build(UpdaterConfig config) {
   }
   auto current = SemVer::parse(config.current_version);
   if (!current) return std::unexpected(current.error());
-  auto client = HttpClient::build(config.http);
-  if (!client) return std::unexpected(client.error());
+  auto manifest_client = HttpClient::build(request_options(config, Request::kManifest));
+  if (!manifest_client) return std::unexpected(manifest_client.error());
+  auto download_client = HttpClient::build(request_options(config, Request::kDownload));
+  if (!download_client) return std::unexpected(download_client.error());
   auto shared = std::make_shared<const detail::UpdaterShared>(
-      detail::UpdaterShared{std::move(config), std::move(*current), std::move(*client)});
+      detail::UpdaterShared{std::move(config), std::move(*current), std::move(*manifest_client),
+                            std::move(*download_client)});
   return Updater(std::move(shared));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The update service: checks the release manifest, downloads and verifies an
 // offered update, and hands it to its installer.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,21 @@
 
 namespace fw {
 
+// Bounds on every update request, so that a server that accepts and then
+// never answers (a dead uplink, a captive portal, a hung proxy) fails the
+// check or the download like any other transfer error.
+struct UpdateRequestLimits {
+  // Name lookup, TCP and TLS on a slow uplink.
+  std::chrono::seconds connect{30};
+  // No bytes at all for this long: a lossy link may pause for seconds
+  // between retransmissions, a dead one for ever.
+  std::chrono::seconds stall{30};
+  // The whole manifest request: a few kilobytes, so even a crawling server
+  // that never quite stalls is given up on. The download has no such bound,
+  // as a large installer on a slow link may rightly take long.
+  std::chrono::seconds manifest_total{60};
+};
+
 struct UpdaterConfig {
   std::vector<std::string> endpoints;  // manifest URLs, tried in order
   std::string pubkey;                  // Base64 of the minisign public-key file
@@ -25,7 +41,9 @@ struct UpdaterConfig {
   std::string arch = "x86_64";
   std::string bundle_type;
   InstallSettings install;
+  // Request settings; the limits below replace their time-outs.
   HttpClientOptions http;
+  UpdateRequestLimits limits;
 };
 
 // Called once per received chunk of the download: its length and the

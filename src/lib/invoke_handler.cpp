@@ -1,5 +1,8 @@
 #include "src/lib/invoke_handler.h"
 
+#include <exception>
+#include <string>
+
 #include "framework/ipc/args.h"
 #include "src/lib/command_table.h"
 #include "src/lib/main_window.h"
@@ -101,6 +104,18 @@ const CommandBodies::AsyncBody* async_body(CommandId id, const CommandBodies& bo
   }
 }
 
+// The reply owed to a call whose task ended in an exception.
+std::string task_failure_text(std::string_view name, const std::exception_ptr& error) {
+  const std::string head = "command " + std::string(name) + " failed";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return head + ": " + e.what();
+  } catch (...) {
+    return head;
+  }
+}
+
 }  // namespace
 
 bool dispatch_command(fw::Invoke& call, const CommandBodies& bodies) {
@@ -110,7 +125,17 @@ bool dispatch_command(fw::Invoke& call, const CommandBodies& bodies) {
     // The task owns the whole call; nothing of it is read on this thread.
     auto task_call = std::make_shared<fw::Invoke>(std::move(call));
     fw::Runtime& runtime = task_call->app->runtime();
-    runtime.spawn([task_call, body = *body] { body(task_call->app, task_call->responder); });
+    runtime.spawn([task_call, body = *body] {
+      try {
+        body(task_call->app, task_call->responder);
+      } catch (...) {
+        // The call is still owed its one reply; the task's end is reported
+        // as any failed task's is.
+        task_call->responder.reject(
+            task_failure_text(task_call->command, std::current_exception()));
+        throw;
+      }
+    });
     return true;
   }
   call.responder.reply(run_sync_command(*id, call, bodies));

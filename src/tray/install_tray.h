@@ -1,7 +1,7 @@
 #pragma once
 // The tray as setup builds it, and the menu refresh after a download.
 #include "framework/app.h"
-#include "framework/tray/gtk_tray_icon.h"
+#include "framework/tray/desktop_tray_icon.h"
 
 namespace velmorika {
 
@@ -10,7 +10,7 @@ namespace velmorika {
 // icon or a menu that cannot be made is a broken invariant (panic); a tray
 // or tooltip error is returned.
 fw::Status install_tray(const fw::AppHandle& app,
-                        const fw::TrayIconBuilder& build = fw::build_gtk_tray_icon);
+                        const fw::TrayIconBuilder& build = fw::desktop_tray_builder());
 
 // Replaces the tray menu with one whose "Restart & Update" is enabled exactly
 // when an update is waiting. Holds the TrayState lock while the menu is made

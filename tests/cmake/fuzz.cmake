@@ -85,7 +85,9 @@ if(VELMORIKA_FUZZ AND VELMORIKA_FUZZ_CXX)
     SOURCES ${_url_sources} framework/panic.cpp src/commands/network/pos_origin.cpp
     LIBS ${_icu_libs})
   velmorika_add_fuzzer(args
-    SOURCES framework/ipc/args.cpp src/lib/command_table.cpp)
+    SOURCES framework/ipc/args.cpp framework/ipc/page_message.cpp framework/base64.cpp
+            src/lib/command_table.cpp
+    LIBS ${SODIUM_LDFLAGS})
   velmorika_add_fuzzer(release_manifest
     SOURCES framework/updater/release_manifest.cpp framework/updater/semver.cpp)
   velmorika_add_fuzzer(minisign

@@ -1,5 +1,7 @@
 // The real shell under a private X display with openbox and an XEmbed tray
-// host, driven with xdotool like a user with a mouse.
+// host, driven with xdotool like a user with a mouse; and the same shell
+// beside a StatusNotifier watcher and host of the tests' own on the display's
+// session bus, as on desktops that show items instead of XEmbed icons.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/paths.h"
+#include "tests/support/status_notifier_host.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"
 
@@ -51,10 +54,20 @@ class TrayE2E : public ::testing::Test {
   virtual std::filesystem::path executable() { return test_support::shell_executable(); }
 
   void SetUp() override {
+    start_shell();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(await_main_window());
+    ASSERT_TRUE(eventually([&] { return bool(icon_window()); })) << "no tray icon in the panel";
+  }
+
+  // The display with its tray host (and a session bus without a watcher),
+  // then the shell.
+  void start_shell(const std::function<void()>& before_shell = {}) {
     // The screen the tray test was drawn for; the tray host waits at the
     // bottom right.
     display_ = std::make_unique<VirtualDisplay>(
         test_support::DisplayOptions{.tray_host = true, .width = 1920, .height = 1080});
+    if (before_shell) before_shell();
     marker_ = "--tray-e2e-" + std::to_string(std::random_device{}());
     auto env = display_->with_display(test_support::current_environment());
     for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
@@ -72,11 +85,14 @@ class TrayE2E : public ::testing::Test {
       if (!found.empty()) panel_ = found[0];
       return !found.empty();
     })) << "no tray panel";
-    // The main window's id is kept: it stays while the shell runs.
-    ASSERT_TRUE(eventually([&] {
+  }
+
+  // The main window's id is kept: it stays while the shell runs.
+  bool await_main_window() {
+    return eventually([&] {
       if (auto found = main_window()) main_ = *found;
-      return icon_window() && !main_.empty();
-    })) << "the tray icon or the main window did not appear";
+      return !main_.empty();
+    });
   }
 
   void TearDown() override {
@@ -337,6 +353,76 @@ TEST_F(TrayRestartE2E, RestartThatCannotStartKeepsTheShellRunning) {
   EXPECT_TRUE(icon_window());
   std::string menu;
   EXPECT_EQ(open_menu(menu).size(), 5u);
+}
+
+// A desktop with a StatusNotifier watcher on the session bus from the start.
+class TraySniE2E : public TrayE2E {
+ protected:
+  void SetUp() override {
+    start_shell([&] {
+      host_ = std::make_unique<test_support::StatusNotifierHost>(display_->bus_address());
+      host_->start_watcher();
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(await_main_window());
+    ASSERT_TRUE(eventually([&] { return !host_->registrations().empty(); }))
+        << "the item did not register";
+    item_ = host_->registrations().back();
+  }
+  void TearDown() override {
+    TrayE2E::TearDown();
+    host_.reset();
+  }
+
+  // The menu entry with this label, once the menu reads back whole.
+  int entry(const std::string& label) {
+    for (const auto& each : host_->menu(item_))
+      if (each.label == label) return each.id;
+    ADD_FAILURE() << "no menu entry " << label;
+    return -1;
+  }
+
+  std::unique_ptr<test_support::StatusNotifierHost> host_;
+  test_support::ItemAddress item_;
+};
+
+TEST_F(TraySniE2E, TheItemStandsInForTheXEmbedIconAndItsMenuDrivesTheShell) {
+  // The item is shown; the XEmbed icon is not in the panel beside it.
+  EXPECT_EQ(host_->tooltip_title(item_), "Velmorika POS");
+  EXPECT_EQ(host_->menu(item_).size(), 5u);
+  EXPECT_FALSE(icon_window());
+
+  // The host's primary click and "Open Velmorika POS" each bring a
+  // minimised window back.
+  const auto main = main_;
+  x({"xdotool", "windowminimize", main});
+  ASSERT_TRUE(eventually([&] { return iconified(main); }));
+  EXPECT_TRUE(host_->activate(item_));
+  EXPECT_TRUE(eventually([&] { return !iconified(main) && viewable(main); }));
+  x({"xdotool", "windowminimize", main});
+  ASSERT_TRUE(eventually([&] { return iconified(main); }));
+  EXPECT_TRUE(host_->click(item_, entry("Open Velmorika POS")));
+  EXPECT_TRUE(eventually([&] { return !iconified(main) && viewable(main); }));
+
+  // "Quit" ends the process with 0 and the item leaves the bus.
+  host_->click(item_, entry("Quit"));
+  EXPECT_EQ(shell_->wait_for_exit(test_support::kEventuallyTimeout), std::optional<int>(0));
+  EXPECT_TRUE(eventually([&] { return !host_->item_on_bus(item_); }));
+}
+
+TEST_F(TrayE2E, TheIconMovesBetweenTheXEmbedTrayAndAWatcherAsTheWatcherComesAndGoes) {
+  test_support::StatusNotifierHost host(display_->bus_address());
+  host.start_watcher();
+  ASSERT_TRUE(eventually([&] { return host.registrations().size() == 1; }));
+  EXPECT_TRUE(eventually([&] { return !icon_window(); })) << "the XEmbed icon stayed";
+
+  host.stop_watcher();
+  EXPECT_TRUE(eventually([&] { return bool(icon_window()); })) << "the XEmbed icon did not return";
+
+  host.start_watcher();
+  ASSERT_TRUE(eventually([&] { return host.registrations().size() == 2; }));
+  EXPECT_TRUE(eventually([&] { return !icon_window(); }));
+  EXPECT_EQ(host.menu(host.registrations().back()).size(), 5u);
 }
 
 }  // namespace

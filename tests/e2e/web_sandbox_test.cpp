@@ -56,7 +56,7 @@ TEST(WebSandbox, WithoutNamespacesTheShellSaysSoAndRunsWithoutIt) {
       "echo 0 > /proc/sys/user/max_user_namespaces && exec setpriv --inh-caps=-all "
       "--bounding-set=-all \"$@\"",
       "locked-down"};
-  DrivenShell shell(locked_down);
+  DrivenShell shell({}, locked_down);
   ASSERT_TRUE(pos_page_answers(shell)) << shell.diagnostics();
   EXPECT_NE(shell.shell().stderr_text().find(
                 "web content sandbox unavailable (the sandbox launcher cannot create its "

@@ -1,8 +1,12 @@
-// libFuzzer entry for the page-call argument readers and the command lookup.
-// The first byte picks one of the shell's command names; the rest is the
-// call's "args" JSON, or a bytes payload when it is no JSON. Every reader
-// gives either exactly the value an independent reading of the JSON finds,
-// or an error naming its key and command that starts with "invalid args ".
+// libFuzzer entry for the page-call reader, the argument readers and the
+// command lookup. The first byte picks one of the shell's command names; the
+// rest is the call's "args" JSON, or a bytes payload when it is no JSON. The
+// call is read as the shell reads a page's message: it is either refused
+// with a reason (nesting beyond the bound among them) or read exactly as an
+// independent reading of the JSON finds it. Every argument reader then gives
+// either exactly the value that reading finds, or an error naming its key
+// and command that starts with "invalid args ".
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "framework/ipc/args.h"
+#include "framework/ipc/page_message.h"
 #include "src/lib/command_table.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -91,6 +96,54 @@ void check_key(const fw::InvokeBody& body, std::string_view command, std::string
       command, key);
 }
 
+// How deeply the JSON text nests, counted without recursion.
+std::size_t nesting_depth(std::string_view text) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+constexpr std::string_view kKey = "0123456789abcdef0123456789abcdef";
+
+// The call as the shell reads it, checked against an independent reading.
+std::optional<fw::InvokeBody> read_as_a_page_call(std::string_view command, std::string_view args) {
+  const std::string text = "u\n{\"key\":\"" + std::string(kKey) + "\",\"cmd\":\"" +
+                           std::string(command) + "\",\"args\":" + std::string(args) + "}";
+  // The relay's text reaches the shell as C text: it never holds a NUL.
+  if (args.find('\0') != std::string_view::npos) return std::nullopt;
+  auto message = fw::read_page_message(text, kKey);
+  Json independent = Json::parse(args, nullptr, false);
+  // Text that is no JSON value may add members of its own to the message;
+  // it only has to be read without harm, and goes on as a bytes payload.
+  if (independent.is_discarded()) return std::nullopt;
+  require(message.has_value());  // the key is right
+  require(message->command == command);
+  if (message->unreadable) {
+    // A readable value is refused only for its depth.
+    require(message->unreadable->starts_with("invalid page call: "));
+    require(nesting_depth(args) > fw::kMaxArgsDepth);
+    return std::nullopt;
+  }
+  require(nesting_depth(args) <= fw::kMaxArgsDepth);
+  require(std::get<Json>(message->body) == independent);
+  return std::move(message->body);
+}
+
 void check_lookup(std::string_view name) {
   const auto id = velmorika::find_command(name);
   bool listed = false;
@@ -109,11 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_lookup(text);
 
   fw::InvokeBody body;
-  Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded()) {
-    body = std::vector<std::uint8_t>(data + 1, data + size);
+  if (auto read = read_as_a_page_call(command, text)) {
+    body = std::move(*read);
   } else {
-    body = std::move(json);
+    body = std::vector<std::uint8_t>(data + 1, data + size);
   }
   try {
     for (auto key : kKeys) check_key(body, command, key);

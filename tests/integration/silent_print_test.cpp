@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <regex>
 #include <thread>
 
 #include "framework/builder.h"
 #include "framework/gtk/webview_window.h"
+#include "framework/print/webkit_print_engine.h"
 #include "framework/spooler/cups_spooler.h"
 #include "src/commands/print/print_commands.h"
 #include "src/commands/print/print_html.h"
@@ -202,6 +204,47 @@ TEST_F(SilentPrintTest, GtksFilePrinterIsNoPrinter) {
   for (const auto& folder : {work, cups_->folder() / "home"})
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
       EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
+}
+
+TEST_F(SilentPrintTest, APrinterNameHoldingANulIsRefusedBeforeAnythingElse) {
+  // The print system reads a name only up to a NUL: "Labels\0nosuch" would
+  // print on "Labels", "Print to File\0" would be GTK's file printer and
+  // overwrite output.pdf in the working folder, where the shop keeps one.
+  const auto work = cups_->folder() / "nul-work";
+  std::filesystem::create_directories(work);
+  std::filesystem::current_path(work);
+  const auto kept = work / "output.pdf";
+  std::ofstream(kept) << "the shop's own file";
+  const auto before = documents_so_far();
+  const auto labels = PRINT_WORKER_COUNTER.load();
+  using namespace std::string_literals;
+  for (const std::string& printer : {"Labels\0nosuch"s, "Print to File\0"s, "\0Labels"s}) {
+    const auto label = print_label(app(), "<p>elsewhere?</p>", printer, {}, {});
+    const auto invoice = print_invoice(app(), "<p>elsewhere?</p>", printer, {}, {}, {});
+    // Before the document is even looked at.
+    const auto empty = print_label(app(), "  ", printer, {}, {});
+    for (const auto* result : {&label, &invoice, &empty}) {
+      ASSERT_FALSE(*result) << printer.size();
+      EXPECT_EQ(result->error(), kNulPrinterNameText);
+    }
+  }
+  EXPECT_EQ(PRINT_WORKER_COUNTER.load(), labels);  // no print worker was opened
+  EXPECT_EQ(printer_->wait_for_documents(before + 1, std::chrono::seconds(2)).size(), before);
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the shop's own file");
+  for (const auto& entry : std::filesystem::directory_iterator(work)) EXPECT_EQ(entry.path(), kept);
+}
+
+TEST_F(SilentPrintTest, TheEngineTakesOnlyNamesThePrintSystemReadsWhole) {
+  auto environment = fw::make_webkit_print_environment();
+  auto environment6 = environment->query_environment6();
+  ASSERT_TRUE(environment6 && *environment6);
+  auto settings = (*environment6)->create_print_settings();
+  ASSERT_TRUE(settings && *settings);
+  auto settings2 = (*settings)->query_settings2();
+  ASSERT_TRUE(settings2 && *settings2);
+  EXPECT_FALSE((*settings2)->put_printer_name(std::string("Print to File\0", 14)));
+  EXPECT_TRUE((*settings2)->put_printer_name("Labels"));
 }
 
 TEST_F(SilentPrintTest, TheEventLoopKeepsServingWhileAPrintWaits) {

@@ -204,6 +204,10 @@ struct HttpServer::Impl {
           co_await drain_until_closed(socket);
           co_return;
         }
+        if (response.stall_after_bytes) {
+          co_await write_and_stall(socket, response);
+          co_return;
+        }
         const bool close =
             wants_close(*request) || response.framing == BodyFraming::kCloseDelimited;
         co_await write_response(socket, *request, response, close);
@@ -284,6 +288,15 @@ struct HttpServer::Impl {
       co_await asio::async_write(socket, asio::buffer(std::string_view("0\r\n\r\n")),
                                  use_awaitable);
     }
+  }
+
+  awaitable<void> write_and_stall(tcp::socket& socket, const ServerResponse& response) {
+    const std::string_view body = response.body;
+    const std::string text = head_text(response, false) +
+                             frame_piece(body.substr(0, *response.stall_after_bytes),
+                                         response.framing);
+    co_await asio::async_write(socket, asio::buffer(text), use_awaitable);
+    co_await drain_until_closed(socket);
   }
 
   // Holds the connection open, answering nothing, until the client leaves.

@@ -1,8 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server on loopback for tests: its own I/O thread, a port
 // picked by the system, one handler per request, and the requests it saw.
-// Besides plain answers it can hold a connection without answering, send a
-// body in timed chunks with or without a Content-Length, and act as a
+// Besides plain answers it can hold a connection without answering, stall
+// in the middle of a body, send a body in timed chunks with or without a
+// Content-Length, and act as a
 // forward proxy for absolute-form requests to loopback origins.
 #include <chrono>
 #include <cstdint>
@@ -50,6 +51,9 @@ struct ServerResponse {
   // Read the request, then never answer; the connection stays open until
   // the server is destroyed.
   bool never_answer = false;
+  // Send the head and this many bytes of the body, then nothing more while
+  // the connection stays open: a server that stalls mid-transfer.
+  std::optional<std::size_t> stall_after_bytes;
 
   static ServerResponse status_only(int status, std::string reason);
   static ServerResponse text(std::string body, int status = 200, std::string reason = "OK");

@@ -43,10 +43,33 @@ void UpdateServer::set_download_framing(BodyFraming framing, std::size_t chunk_s
   chunk_size_ = chunk_size;
 }
 
+void UpdateServer::hang_manifest() {
+  std::lock_guard lock(mutex_);
+  manifest_hangs_ = true;
+}
+
+void UpdateServer::trickle_manifest(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  manifest_trickle_ = delay;
+}
+
+void UpdateServer::stall_download_after(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  download_stall_ = bytes;
+}
+
 ServerResponse UpdateServer::respond(const ServerRequest& request) {
   std::lock_guard lock(mutex_);
   std::string path = request.target.substr(0, request.target.find('?'));
   if (path == "/latest.json") {
+    if (manifest_hangs_) return ServerResponse::hang();
+    if (manifest_trickle_) {
+      // Far more bytes than any bound lets through, one at a time.
+      ServerResponse r = ServerResponse::text(std::string(1'000'000, ' '));
+      r.chunk_size = 1;
+      r.chunk_delay = *manifest_trickle_;
+      return r;
+    }
     if (manifest_status_ != 200)
       return ServerResponse::text("nope", manifest_status_, manifest_reason_);
     ServerResponse r = ServerResponse::text(manifest_json_);
@@ -61,6 +84,7 @@ ServerResponse UpdateServer::respond(const ServerRequest& request) {
     r.headers.emplace_back("Content-Type", "application/octet-stream");
     r.framing = framing_;
     r.chunk_size = chunk_size_;
+    r.stall_after_bytes = download_stall_;
     return r;
   }
   return ServerResponse::text("not here", 404, "Not Found");

@@ -1,6 +1,7 @@
 #pragma once
 // A loopback update endpoint for tests: serves a release manifest and the
 // installer it points at, both changeable while the server runs.
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +26,12 @@ class UpdateServer {
   void set_manifest_status(int status, std::string reason);
   void set_download_status(int status, std::string reason);
   void set_download_framing(BodyFraming framing, std::size_t chunk_size = 64 * 1024);
+  // How a stalled server behaves: the manifest request is read and never
+  // answered, or its body trickles one byte per `delay` without end; the
+  // download sends its head and `bytes` of the installer, then nothing.
+  void hang_manifest();
+  void trickle_manifest(std::chrono::milliseconds delay);
+  void stall_download_after(std::size_t bytes);
 
   std::string manifest_url() const { return http_.url("/latest.json"); }
   std::string download_url() const { return http_.url("/download/installer"); }
@@ -42,6 +49,9 @@ class UpdateServer {
   std::string download_reason_ = "OK";
   BodyFraming framing_ = BodyFraming::kContentLength;
   std::size_t chunk_size_ = 64 * 1024;
+  bool manifest_hangs_ = false;
+  std::optional<std::chrono::milliseconds> manifest_trickle_;
+  std::optional<std::size_t> download_stall_;
   HttpServer http_;  // last: it calls respond() until destroyed first
 };
 

@@ -247,4 +247,28 @@ TEST_F(TableTest, AsynchronousCommandsReplyFromTheirOwnTasks) {
   EXPECT_NE((*a)["state"], (*b)["state"]);
 }
 
+TEST_F(TableTest, AnExceptionEscapingAnAsynchronousCommandIsReplied) {
+  bodies_.get_update_state = [](const fw::AppHandle&, const fw::Responder&) {
+    throw std::runtime_error("state store gone");
+  };
+  bodies_.check_for_updates = [](const fw::AppHandle&, const fw::Responder&) { throw 42; };
+  const std::pair<const char*, const char*> cases[] = {
+      {"get_update_state", "command get_update_state failed: state store gone"},
+      {"check_for_updates", "command check_for_updates failed"},
+  };
+  for (const auto& [name, text] : cases) {
+    std::promise<fw::Result<Json>> reply;
+    fw::Invoke invoke{name,    Json::object(),
+                      window_, "main",
+                      "",      fw::Responder([&reply](fw::Result<Json> r) { reply.set_value(r); }),
+                      app_};
+    ASSERT_TRUE(velmorika::dispatch_command(invoke, bodies_));
+    auto future = reply.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << name;
+    const auto result = future.get();
+    ASSERT_FALSE(result) << name;
+    EXPECT_EQ(result.error(), text);
+  }
+}
+
 }  // namespace

@@ -43,7 +43,8 @@ class PageCallsTest : public testing::Test {
                                      Json args = Json::object(),
                                      std::shared_ptr<fw::Window> window = nullptr) {
     std::vector<fw::Result<Json>> replies;
-    fw::PageMessage message{std::move(key), std::move(command), std::move(args), std::move(url)};
+    fw::PageMessage message{std::move(key), std::move(command), std::move(args), std::move(url),
+                            std::nullopt};
     fw::dispatch_page_call(app_, window ? window : window_, "main", std::move(message),
                            fw::Responder([&](fw::Result<Json> r) { replies.push_back(r); }), kKey);
     return replies;
@@ -99,6 +100,22 @@ TEST_F(PageCallsTest, OutcomesByPageAndName) {
   }
 }
 
+TEST_F(PageCallsTest, AnUnreadableKeyedCallIsAnsweredAfterTheAccessCheck) {
+  auto send = [&](std::string command, std::string url) {
+    std::vector<fw::Result<Json>> replies;
+    fw::PageMessage message{kKey, std::move(command), Json::object(), std::move(url),
+                            "invalid page call: why"};
+    fw::dispatch_page_call(app_, window_, "main", std::move(message),
+                           fw::Responder([&](fw::Result<Json> r) { replies.push_back(r); }), kKey);
+    return replies;
+  };
+  EXPECT_EQ(send("get_runtime_origin", kPos).at(0).error(), "invalid page call: why");
+  EXPECT_EQ(send("", kPos).at(0).error(), "invalid page call: why");
+  EXPECT_EQ(send("get_runtime_origin", "https://evil.example.com/").at(0).error(),
+            "Command get_runtime_origin not allowed by ACL");
+  EXPECT_TRUE(handled_.empty());
+}
+
 TEST_F(PageCallsTest, TheOriginInForceIsReadAtEveryCall) {
   pos_origin_ = "http://127.0.0.1:4000";
   EXPECT_TRUE(call("get_runtime_origin", "http://127.0.0.1:4000/")[0]);
@@ -133,33 +150,112 @@ TEST_F(PageCallsTest, WindowCommandsActOnTheLabelledOrTheCallingWindow) {
             "plugin:window|set_fullscreen missing required key fullscreen");
 }
 
-TEST(PageMessages, ParsesArgumentsOrBytesAndRejectsAnythingElse) {
-  auto json_call = fw::parse_page_message(
-      "https://pos.test/a\n"
-      R"({"key":"k","cmd":"c","args":{"a":1}})");
+std::string keyed(const std::string& rest) {
+  return std::string("u\n{\"key\":\"") + kKey + "\"" + rest;
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(PageMessages, ParsesArgumentsOrBytes) {
+  auto json_call = fw::read_page_message(
+      std::string("https://pos.test/a\n{\"key\":\"") + kKey + R"(","cmd":"c","args":{"a":1}})",
+      kKey);
   ASSERT_TRUE(json_call);
   EXPECT_EQ(json_call->url, "https://pos.test/a");
+  EXPECT_EQ(json_call->command, "c");
+  EXPECT_FALSE(json_call->unreadable);
   EXPECT_EQ(std::get<Json>(json_call->body), Json({{"a", 1}}));
-  auto bytes_call = fw::parse_page_message(
-      "u\n"
-      R"({"key":"k","cmd":"c","bytes":"AQID"})");
+  auto bytes_call = fw::read_page_message(keyed(R"(,"cmd":"c","bytes":"AQID"})"), kKey);
   ASSERT_TRUE(bytes_call);
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes_call->body),
             (std::vector<std::uint8_t>{1, 2, 3}));
   // The URL is the relay's line, never what the page wrote into its JSON.
-  auto spoofed = fw::parse_page_message(
-      "https://evil.test/\n"
-      R"({"key":"k","cmd":"c","url":"appasset://localhost/"})");
+  auto spoofed = fw::read_page_message(std::string("https://evil.test/\n{\"key\":\"") + kKey +
+                                           R"(","cmd":"c","url":"appasset://localhost/"})",
+                                       kKey);
   ASSERT_TRUE(spoofed);
   EXPECT_EQ(spoofed->url, "https://evil.test/");
-  for (const char* bad : {"", "u\n", "u\n[]", R"({"key":"k","cmd":"c"})", "u\n{\"cmd\":\"c\"}",
-                          "u\n"
-                          R"({"key":1,"cmd":"c"})",
-                          "u\n"
-                          R"({"key":"k","cmd":"c","bytes":"!!"})",
-                          "u\n"
-                          R"({"key":"k","cmd":"c"} trailing)"})
-    EXPECT_FALSE(fw::parse_page_message(bad)) << bad;
+  // Arguments are read whole up to the bound, key and order as sent.
+  auto deepest =
+      fw::read_page_message(keyed(R"(,"cmd":"c","args":{"z":)" + nested(fw::kMaxArgsDepth - 1) +
+                                  R"(,"a":[1,{"b":null}]}})"),
+                            kKey);
+  ASSERT_TRUE(deepest);
+  ASSERT_FALSE(deepest->unreadable) << *deepest->unreadable;
+  EXPECT_EQ(std::get<Json>(deepest->body),
+            Json::parse(R"({"z":)" + nested(fw::kMaxArgsDepth - 1) + R"(,"a":[1,{"b":null}]})"));
+}
+
+TEST(PageMessages, TextWithoutTheRunsKeyIsNoCall) {
+  const std::string cases[] = {
+      "",
+      "u\n",
+      "u\n[]",
+      "u\n\"x\"",
+      std::string("{\"key\":\"") + kKey + R"(","cmd":"c"})",  // no URL line
+      R"(u
+{"cmd":"c"})",
+      R"(u
+{"key":1,"cmd":"c"})",
+      R"(u
+{"key":"0123456789abcdef0123456789abcdee","cmd":"c"})",
+      // Unreadable before the key is reached.
+      std::string("u\n{\"cmd\":\"c\",,\"key\":\"") + kKey + "\"}",
+      // A wrong key ends the reading, whatever follows.
+      std::string("u\n{\"key\":\"nope\",\"cmd\":\"c\",\"args\":") + nested(100000) + "}",
+  };
+  for (const auto& text : cases)
+    EXPECT_FALSE(fw::read_page_message(text, kKey)) << text.substr(0, 80);
+}
+
+TEST(PageMessages, AKeyedMessageThatCannotBeReadSaysWhy) {
+  const std::string too_deep = "invalid page call: arguments nested deeper than 256 levels";
+  struct Case {
+    std::string text;
+    std::string command;
+    std::string why;  // a prefix of the reason
+  };
+  const Case cases[] = {
+      {keyed(R"(,"cmd":"c","args":)" + nested(fw::kMaxArgsDepth + 1) + "}"), "c", too_deep},
+      {keyed(R"(,"cmd":"c","args":{"a":)" + nested(200000) + "}}"), "c", too_deep},
+      // The key may come last; the depth is still bounded.
+      {"u\n{\"cmd\":\"c\",\"args\":" + nested(60000) + ",\"key\":\"" + kKey + "\"}", "c", too_deep},
+      {keyed(R"(,"cmd":"c","args":{"a":)"), "c", "invalid page call: [json.exception.parse_error"},
+      {keyed(R"(,"cmd":"c"} trailing)"), "c", "invalid page call: [json.exception.parse_error"},
+      {keyed("}"), "", "invalid page call: no command name"},
+      {keyed(R"(,"cmd":5})"), "", "invalid page call: no command name"},
+      {keyed(R"(,"cmd":"c","bytes":"!!"})"), "c",
+       "invalid page call: the bytes payload is not Base64"},
+      {keyed(R"(,"cmd":"c","bytes":7})"), "c",
+       "invalid page call: the bytes payload is not Base64"},
+  };
+  for (const auto& c : cases) {
+    auto message = fw::read_page_message(c.text, kKey);
+    ASSERT_TRUE(message) << c.text.substr(0, 80);
+    EXPECT_EQ(message->command, c.command) << c.text.substr(0, 80);
+    ASSERT_TRUE(message->unreadable) << c.text.substr(0, 80);
+    EXPECT_TRUE(message->unreadable->starts_with(c.why)) << *message->unreadable;
+  }
+}
+
+TEST(PageMessages, LoneSurrogatesReadAsTheReplacementCharacter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"("Cake \ud83c")", "Cake \xEF\xBF\xBD"},
+      {R"("\udf82 end")", "\xEF\xBF\xBD end"},
+      {R"("\uD83C\uDF82 kept")", "\xF0\x9F\x8E\x82 kept"},
+      {R"("\ud83c\ud83c\udf82")", "\xEF\xBF\xBD\xF0\x9F\x8E\x82"},
+      {R"("\ud83c\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},
+      {R"("\\ud83c is text")", "\\ud83c is text"},
+      {R"("end \ud83c")", "end \xEF\xBF\xBD"},
+  };
+  for (const auto& [sent, read] : cases) {
+    auto message =
+        fw::read_page_message(keyed(R"(,"cmd":"c","args":{"note":)" + sent + "}}"), kKey);
+    ASSERT_TRUE(message && !message->unreadable) << sent;
+    EXPECT_EQ(std::get<Json>(message->body)["note"], read) << sent;
+  }
 }
 
 TEST(InvokeKey, IsRandomPerRunAndEmbeddedAsAJsonString) {

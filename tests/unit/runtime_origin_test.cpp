@@ -1,12 +1,17 @@
 #include "src/commands/network/runtime_origin.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -144,6 +149,42 @@ TEST_F(RuntimeOriginTest, BadFilesAreIgnoredAndKept) {
     write_file(content);
     EXPECT_EQ(get_runtime_origin(context()), "https://env.example.com") << content;
     EXPECT_EQ(read_file(), content);
+  }
+}
+
+TEST_F(RuntimeOriginTest, AnythingButARegularFileCountsAsAbsent) {
+  setenv(kPosUrlEnvVar, "https://env.example.com", 1);
+  fs::create_directories(data_dir_);
+  const fs::path writer_side = root_ / "fifo-writer";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); }},
+      {"a folder", [&] { fs::create_directories(file()); }},
+      {"a link to a FIFO",
+       [&] {
+         ASSERT_EQ(mkfifo(writer_side.c_str(), 0600), 0);
+         fs::create_symlink(writer_side, file());
+       }},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    // Read on the side, so that a read that blocks shows as a failure; a
+    // writer opening and closing the FIFO then lets it end.
+    auto origin = std::async(std::launch::async, [&] { return get_runtime_origin(context()); });
+    if (origin.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << c.what << ": reading the origin file blocked";
+      for (const auto& fifo : {file(), writer_side}) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
+    }
+    EXPECT_EQ(origin.get(), "https://env.example.com") << c.what;
+    EXPECT_FALSE(fs::is_regular_file(file())) << c.what << " was replaced";
+    fs::remove_all(file());
+    fs::remove_all(writer_side);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "src/commands/network/runtime_origin.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,10 +21,21 @@ namespace {
 // reading it whole would only waste memory.
 constexpr std::size_t kMaxOriginFileSize = 1 << 20;
 
-// The whole file, or nullopt when it is missing, unreadable or too large.
+bool is_regular(const struct stat& info) { return S_ISREG(info.st_mode); }
+
+// The whole file, or nullopt when it is missing, unreadable, too large or no
+// regular file at all. A FIFO or a device there would block the read (and
+// start-up with it) or never end, so neither is opened as one: the path is
+// looked at first, opened without waiting, and what was opened checked again.
 std::optional<std::string> read_small_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !is_regular(info)) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
+  if (::fstat(fd, &info) != 0 || !is_regular(info)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string content;
   char chunk[4096];
   bool ok = true;

@@ -40,6 +40,10 @@ fw::WindowConfig print_worker_config(std::string label, std::string url) {
 fw::Result<PrintResult> run_print(const fw::AppHandle& app, PrintWorkerHost& host,
                                   const std::string& html, std::optional<std::string> printer,
                                   double width, double height, std::optional<double> margin) {
+  // Before anything else: no guard below may judge a name the print system
+  // would read differently.
+  if (printer && printer->find('\0') != std::string::npos)
+    return fw::error(std::string(kNulPrinterNameText));
   if (is_unicode_blank(html)) return fw::error(std::string(kEmptyDocumentText));
   margin = usable_margin(margin);
   printer = usable_printer_argument(printer);

@@ -24,6 +24,10 @@ inline constexpr std::string_view kPrintWorkerLabelPrefix = "print_worker_";
 // The document's own calls of window.print must not open anything.
 inline constexpr std::string_view kPrintWorkerStartScript = "window.print = function () {};";
 inline constexpr std::string_view kEmptyDocumentText = "Nothing to print — the document is empty";
+// The print system reads a printer name only up to a NUL, so such a name
+// would print on another printer (or GTK's file printer) than the one given.
+inline constexpr std::string_view kNulPrinterNameText =
+    "Invalid printer name: it contains a NUL character";
 
 // "data:text/html;base64," and the standard Base64 of the bytes.
 std::string html_data_url(std::string_view html);
