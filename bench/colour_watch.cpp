@@ -6,9 +6,9 @@
 //
 //   colour_watch OFFSET RRGGBB [RRGGBB...]
 //
-// The column lies OFFSET pixels right of the screen's middle (left if negative). The first line is "ready" once the first image is in;
-// then "<wall-clock ms> <probe RRGGBB> <present colours, comma-separated or ->".
-// Ends when its standard input closes, or after two minutes.
+// The column lies OFFSET pixels right of the screen's middle (left if negative). The first line is
+// "ready" once the first image is in; then "<wall-clock ms> <probe RRGGBB> <present colours,
+// comma-separated or ->". Ends when its standard input closes, or after two minutes.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -86,11 +86,11 @@ int main(int argc, char** argv) {
   bool first = true;
   while (wall_ms() < deadline && !input_closed()) {
     const double taken_at = wall_ms();
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        xcb,
-        xcb_get_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(column), 0, 1, height,
-                      0xffffffff),
-        nullptr);
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(xcb,
+                            xcb_get_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                                          static_cast<int16_t>(column), 0, 1, height, 0xffffffff),
+                            nullptr);
     if (!image) break;
     // 24-bit Z-pixmaps come as 32-bit little-endian words, blue in the low byte.
     const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));

@@ -89,7 +89,7 @@ int main() {
     return 1;
   }
   auto config = (*app)->config().windows.at(0);
-  auto window = fw::create_webview_window(*app, config, true);
+  auto window = fw::create_webview_window(*app, config, fw::WebviewHooks::installed);
 
   // The floor: the engine's own promise-returning handler, nothing behind it.
   WebKitUserContentManager* manager = window->content_manager();

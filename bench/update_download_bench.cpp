@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/http/http_client.h"
 #include "framework/updater/minisign.h"
 #include "framework/updater/updater.h"
 #include "src/commands/updater/update_event.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < size; ++i) installer[i] = static_cast<char>((i * 2654435761u) >> 13);
   std::string signature = keys.sign_base64(installer);
 
+  // The server keeps one copy of the installer for all its responses, made
+  // here, before any baseline is taken: the growth measured is the updater's.
   test_support::UpdateServer server;
   server.offer({"9.0.0", std::nullopt, signature}, installer);
   server.set_download_framing(test_support::BodyFraming::kContentLength, 64 * 1024);
@@ -101,6 +104,15 @@ int main(int argc, char** argv) {
     bytes->shrink_to_fit();
 
     std::string url = server.download_url();
+    // The transfer alone, into memory, with nothing done per piece: what is
+    // left of the updater's time beyond it is progress and verification.
+    auto client = fw::HttpClient::build({});
+    start = Clock::now();
+    auto plain = client->get(url);
+    auto transfer = Clock::now() - start;
+    if (!plain || plain->body.size() != size) std::fprintf(stderr, "plain transfer failed\n");
+    plain = fw::Result<fw::HttpResponse>();
+
     start = Clock::now();
     int rc = test_support::run_program({"curl", "-s", "-o", "/dev/null", url});
     auto theirs = Clock::now() - start;
@@ -108,14 +120,13 @@ int main(int argc, char** argv) {
 
     std::printf(
         "round %d: updater %.0f MiB/s (download + verify, %zu progress events, %zu B of JSON; "
-        "verify alone %.0f ms) | curl %.0f MiB/s | RSS before %ld KiB, peak %ld KiB, growth %.2f x "
-        "installer\n",
+        "verify alone %.0f ms) | transfer into memory alone %.0f MiB/s | curl %.0f MiB/s | updater "
+        "/ curl %.2f (goal >= 0.9) | RSS before "
+        "%ld KiB, peak %ld KiB, growth %.2f x installer (goal <= 1.1)\n",
         round + 1, mib_per_s(size, ours), events, json_bytes,
-        std::chrono::duration<double, std::milli>(verify).count(), mib_per_s(size, theirs),
-        baseline, peak, (peak - baseline) / (size / 1024.0));
+        std::chrono::duration<double, std::milli>(verify).count(), mib_per_s(size, transfer),
+        mib_per_s(size, theirs), mib_per_s(size, ours) / mib_per_s(size, theirs), baseline, peak,
+        (peak - baseline) / (size / 1024.0));
   }
-  std::printf(
-      "note: the loopback server runs in this process and copies the installer once per "
-      "response, so about 1 x of the growth is the server's.\n");
   return 0;
 }

@@ -1,7 +1,7 @@
 #include "config/app_context.h"
 
 #include "config/access_policy.h"
-#include "config/app_config.h"
+#include "config/app_configuration.h"
 #include "framework/acl/builtin_catalogue.h"
 
 namespace velmorika::generated {

@@ -23,16 +23,15 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   std::optional<ResolvedAsset> asset;
   if (assets) asset = resolve_asset(*assets, path ? path : "");
   if (!asset) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    GPtr<GError, g_error_free> error(
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   const gsize size = asset->bytes.size();
-  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(asset->bytes.data(), size),
-                                                             gssize(size), g_free);
-  webkit_uri_scheme_request_finish(request, stream, gint64(size), asset->mime_type.c_str());
-  g_object_unref(stream);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(
+      g_memdup2(asset->bytes.data(), size), gssize(size), g_free));
+  webkit_uri_scheme_request_finish(request, stream.get(), gint64(size), asset->mime_type.c_str());
 }
 
 // Without a GPU the engine's default GPU painting runs on a software GL
@@ -146,11 +145,11 @@ std::string window_start_url(const WindowConfig& config) {
 
 std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
                                                         const WindowConfig& config,
-                                                        bool with_hooks) {
+                                                        WebviewHooks hooks) {
   auto& platform = app->state<WebPlatform>();
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get());
-  if (with_hooks) {
+  if (hooks == WebviewHooks::installed) {
     // The page-call bridge comes first, so every document of this webview has it.
     install_page_bridge(app, *window);
     for (auto& hook : platform.webview_hooks) hook(app, *window);
@@ -187,7 +186,7 @@ void run(const AppHandle& app) {
         fatal_on_panic([&] {
           for (const auto& config : app->config().windows) {
             if (!config.create) continue;
-            auto window = create_webview_window(app, config, true);
+            auto window = create_webview_window(app, config, WebviewHooks::installed);
             if (auto loaded = window->navigate(window_start_url(config)); !loaded)
               fatal_exit("Failed to setup app: " + loaded.error());
           }

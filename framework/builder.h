@@ -54,12 +54,15 @@ struct WebPlatform {
   SetupHook setup;
 };
 
-// Creates a window with its webview. With hooks, the page-call bridge and
-// any other webview hook is installed; without, the webview is bare (hidden
-// print views). The window is registered with the app under its label.
+// Whether a new webview gets the page-call bridge and every other webview
+// hook (the app's windows), or none (hidden print views).
+enum class WebviewHooks { installed, none };
+
+// Creates a window with its webview. The window is registered with the app
+// under its label.
 std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
                                                         const WindowConfig& config,
-                                                        bool with_hooks);
+                                                        WebviewHooks hooks);
 
 // The URL a window's configured `url` loads: application-relative addresses
 // are embedded assets on the asset origin; absolute URLs are kept.

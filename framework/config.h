@@ -1,9 +1,9 @@
 #pragma once
 // The compiled-in application configuration, as the framework reads it.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+#include "framework/json.h"
 
 namespace fw {
 
@@ -63,7 +63,7 @@ struct Config {
   BuildConfig build;
   BundleConfig bundle;
   // Plugin settings by plugin name, e.g. "updater": {"endpoints": [...], "pubkey": "..."}.
-  nlohmann::ordered_json plugins = nlohmann::ordered_json::object();
+  Json plugins = Json::object();
 };
 
 struct PackageInfo {

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "framework/gobject_ptr.h"
 #include "framework/panic.h"
 
 namespace fw {
@@ -23,11 +24,10 @@ class GlibDispatcher final : public Dispatcher {
     // run the work right on the worker whenever the main thread is not
     // inside the loop at that moment (start-up, a hand-run loop between
     // iterations), and GTK must only ever be touched on the main thread.
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, &run, boxed, &drop);
-    g_source_attach(source, nullptr);
-    g_source_unref(source);
+    GPtr<GSource, g_source_unref> source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), &run, boxed, &drop);
+    g_source_attach(source.get(), nullptr);
   }
 
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }

@@ -2,6 +2,8 @@
 // Owns one reference to a GObject and drops it on destruction.
 #include <glib-object.h>
 
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace fw {
@@ -34,6 +36,19 @@ class GObjectPtr {
  private:
   T* ptr_ = nullptr;
 };
+
+// Owns a value that its library frees with its own function: a boxed type
+// (GBytes, GSource, WebKitUserScript, GtkPaperSize, ...) or a g_malloc'd
+// string. GPtr<GSource, g_source_unref> source(g_idle_source_new());
+template <auto Free>
+struct FreeWith {
+  template <class T>
+  void operator()(T* value) const {
+    Free(value);
+  }
+};
+template <class T, auto Free>
+using GPtr = std::unique_ptr<T, FreeWith<Free>>;
 
 // Frees a GError on scope exit; pass &error.out to the C call.
 struct GErrorHolder {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "framework/json.h"
 #include "framework/result.h"
 
 namespace fw {
@@ -18,19 +18,19 @@ class Window;
 using AppHandle = std::shared_ptr<App>;
 
 // The arguments: a JSON value, or raw bytes when the page sent a byte payload.
-using InvokeBody = std::variant<nlohmann::ordered_json, std::vector<std::uint8_t>>;
+using InvokeBody = std::variant<Json, std::vector<std::uint8_t>>;
 
 // Sends exactly one reply to the calling page, from any thread. Later replies
 // are ignored; a responder dropped without a reply sends nothing.
 class Responder {
  public:
-  using Sink = std::function<void(Result<nlohmann::ordered_json>)>;
+  using Sink = std::function<void(Result<Json>)>;
   Responder() = default;
   explicit Responder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
 
-  void resolve(nlohmann::ordered_json value) const { send(std::move(value)); }
+  void resolve(Json value) const { send(std::move(value)); }
   void reject(std::string text) const { send(error(std::move(text))); }
-  void reply(Result<nlohmann::ordered_json> result) const { send(std::move(result)); }
+  void reply(Result<Json> result) const { send(std::move(result)); }
   bool replied() const { return state_ && state_->done.load(); }
 
  private:
@@ -39,7 +39,7 @@ class Responder {
     Sink sink;
     std::atomic<bool> done{false};
   };
-  void send(Result<nlohmann::ordered_json> result) const {
+  void send(Result<Json> result) const {
     if (!state_ || state_->done.exchange(true)) return;
     if (state_->sink) state_->sink(std::move(result));
   }

@@ -1,11 +1,11 @@
 #pragma once
 // A plugin's permission manifest and the catalogue of all manifests.
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "framework/acl/permission.h"
+#include "framework/json.h"
 
 namespace fw {
 
@@ -16,7 +16,7 @@ struct Manifest {
   PermissionSet default_set;
   std::map<std::string, Permission, std::less<>> permissions;
   std::map<std::string, PermissionSet, std::less<>> permission_sets;
-  std::optional<nlohmann::ordered_json> global_scope_schema;
+  std::optional<Json> global_scope_schema;
 };
 
 // Keyed by manifest key ("core:window", "shell"); std::string orders by

@@ -1,10 +1,10 @@
 #pragma once
 // One entry of a permission manifest: the commands it allows and denies.
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+#include "framework/json.h"
 
 namespace fw {
 
@@ -15,8 +15,8 @@ struct Permission {
   // Optional parts the data model carries for manifests that need them; the
   // framework's own catalogue leaves every one of them empty.
   std::optional<std::string> description;
-  std::vector<nlohmann::ordered_json> scope_allow;
-  std::vector<nlohmann::ordered_json> scope_deny;
+  std::vector<Json> scope_allow;
+  std::vector<Json> scope_deny;
   std::optional<std::vector<std::string>> platforms;
   std::optional<std::uint64_t> version;
 };

@@ -427,7 +427,10 @@ void GtkWebviewWindow::on_destroy(GtkWidget*, gpointer data) {
   self->web_view_ = nullptr;
   self->emit({WindowEventKind::destroyed});
   auto handlers = std::move(self->destroyed_handlers_);
-  for (auto& fn : handlers) fn();
+  // Inside a GTK signal too: a panic there is fatal, as in emit().
+  fw::fatal_on_panic([&] {
+    for (auto& fn : handlers) fn();
+  });
 }
 
 void GtkWebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {

@@ -1,10 +1,12 @@
 #include "framework/http/curl_transfer.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -92,6 +94,34 @@ void start_response(TransferState& state, std::string_view status_line) {
   if (second_space != std::string_view::npos) response.reason = trim(rest.substr(second_space + 1));
 }
 
+// The body's room is taken once from a stated length, instead of growing by
+// doubling: a large download then costs its own size, not up to twice that
+// while the buffer is moved, and it is copied no more. A length beyond the
+// bound, or room the system cannot give, leaves the body to grow as it comes;
+// a server that states more than it sends costs room only until the
+// transfer fails.
+constexpr std::uint64_t kLargestReservedBody = std::uint64_t{512} << 20;
+
+// A body of many megabytes is written once, front to back: taken in large
+// pages where the system offers them, it costs a fault per 2 MiB instead of
+// one per 4 KiB.
+void advise_large_pages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void reserve_body(HttpResponse& response) {
+  if (!response.content_length || *response.content_length > kLargestReservedBody) return;
+  try {
+    response.body.reserve(response.body.size() + *response.content_length);
+  } catch (const std::exception&) {
+    return;
+  }
+  advise_large_pages(response.body.data(), response.body.capacity());
+}
+
 size_t on_header(char* buffer, size_t size, size_t count, void* user) {
   auto& state = *static_cast<TransferState*>(user);
   const size_t length = size * count;
@@ -104,12 +134,16 @@ size_t on_header(char* buffer, size_t size, size_t count, void* user) {
       state.stopped_by_us = true;
       return 0;  // Ends the transfer before any of the body is read.
     }
+    if (!may_be_superseded(state)) reserve_body(state.response);
   } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     state.response.headers.push_back(
         {std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
   }
   return length;
 }
+
+// curl's own default is 16 KiB; a megabyte read at once on a fast link.
+constexpr long kStreamingBufferBytes = 1L << 20;
 
 size_t on_body(char* buffer, size_t size, size_t count, void* user) {
   auto& state = *static_cast<TransferState*>(user);
@@ -189,7 +223,8 @@ void set_common_options(CURL* handle, const HttpClientOptions& options) {
   if (options.stall_timeout.count() > 0) {
     // Below one byte per second for that long: nothing is coming.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(options.stall_timeout.count()));
   }
   const bool follow = options.redirects == RedirectPolicy::kFollow;
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
@@ -255,6 +290,9 @@ Result<HttpResponse> run_transfer(const HttpClientOptions& options,
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &state);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
+  // A body followed piece by piece is a download: a larger receive buffer
+  // hands it over in fewer, larger pieces (each costs its listener a call).
+  if (request.on_chunk != nullptr) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kStreamingBufferBytes);
 
   const CURLcode code = curl_easy_perform(h);
   if (state.callback_error) std::rethrow_exception(state.callback_error);

@@ -5,7 +5,6 @@
 namespace fw {
 
 bool handle_app_command(Invoke& call, std::string_view command) {
-  using Json = nlohmann::ordered_json;
   const Config& config = call.app->config();
   if (command == "version") {
     call.responder.resolve(Json(config.version));

@@ -3,8 +3,6 @@
 namespace fw {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 enum class Presence { absent, null, value };
 
 struct Lookup {

@@ -30,6 +30,6 @@ std::string invalid_args_message(std::string_view command, std::string_view key,
                                  std::string_view reason);
 
 // How the reader names a JSON value of the wrong type, e.g. "integer `1`".
-std::string describe_json_value(const nlohmann::ordered_json& value);
+std::string describe_json_value(const Json& value);
 
 }  // namespace fw

@@ -10,8 +10,6 @@
 namespace fw {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 struct BridgeTarget {
   std::weak_ptr<App> app;
   std::weak_ptr<GtkWebviewWindow> window;

@@ -7,8 +7,6 @@
 namespace fw {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 Result<Admission> judge(App& app, const Window& window, std::string_view webview_label,
                         const PageMessage& message) {
   static const ResolvedAccess no_access;

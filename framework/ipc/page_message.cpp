@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "framework/base64.h"
+#include "framework/json.h"
 
 namespace fw {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kUnreadable = "invalid page call: ";
 

@@ -2,8 +2,7 @@
 
 #include <sodium.h>
 
-#include <nlohmann/json.hpp>
-
+#include "framework/json.h"
 #include "framework/panic.h"
 
 namespace fw {
@@ -165,7 +164,7 @@ constexpr std::string_view kRelayScript = R"JS(
 
 std::string core_script(std::string_view invoke_key) {
   std::string script(kCoreScript);
-  const std::string key = nlohmann::json(std::string(invoke_key)).dump();
+  const std::string key = Json(std::string(invoke_key)).dump();
   script.replace(script.find("__KEY__"), 7, key);
   return script;
 }

@@ -9,7 +9,6 @@
 namespace fw {
 namespace {
 
-using Json = nlohmann::ordered_json;
 using Command = std::function<Result<Json>(Window&, const Invoke&, std::string_view)>;
 
 Json to_json(const Size& size) { return Json{{"width", size.width}, {"height", size.height}}; }

@@ -3,6 +3,9 @@
 #include <libnotify/notify.h>
 
 #include <mutex>
+#include <tuple>
+
+#include "framework/gobject_ptr.h"
 
 namespace fw {
 namespace {
@@ -17,11 +20,12 @@ NotificationService::NotificationService(std::string app_name) : app_name_(std::
 
 void NotificationService::show(const std::string& title, const std::string& body) const {
   if (!notify_is_initted()) return;
-  NotifyNotification* notification = notify_notification_new(title.c_str(), body.c_str(), nullptr);
+  GObjectPtr<NotifyNotification> notification(
+      notify_notification_new(title.c_str(), body.c_str(), nullptr));
   if (!notification) return;
-  GError* error = nullptr;
-  if (!notify_notification_show(notification, &error)) g_clear_error(&error);
-  g_object_unref(notification);
+  // Nobody is told when the desktop shows no notification.
+  GErrorHolder error;
+  std::ignore = notify_notification_show(notification.get(), &error.out);
 }
 
 }  // namespace fw

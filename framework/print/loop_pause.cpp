@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "framework/gobject_ptr.h"
+
 namespace fw {
 namespace {
 
@@ -14,18 +16,17 @@ class MainLoopPause final : public LoopPause {
   void pause(std::chrono::milliseconds duration) override {
     GMainContext* context = g_main_context_default();
     bool elapsed = false;
-    GSource* timer = g_timeout_source_new(static_cast<guint>(duration.count()));
+    GPtr<GSource, g_source_unref> timer(g_timeout_source_new(static_cast<guint>(duration.count())));
     g_source_set_callback(
-        timer,
+        timer.get(),
         [](gpointer data) -> gboolean {
           *static_cast<bool*>(data) = true;
           return G_SOURCE_REMOVE;
         },
         &elapsed, nullptr);
-    g_source_attach(timer, context);
+    g_source_attach(timer.get(), context);
     while (!elapsed) g_main_context_iteration(context, TRUE);
-    g_source_destroy(timer);
-    g_source_unref(timer);
+    g_source_destroy(timer.get());
   }
 };
 

@@ -107,11 +107,10 @@ GObjectPtr<GtkPageSetup> make_page_setup(const WebKitPrintSettings& s, GtkPrintS
                                                   ? GTK_PAGE_ORIENTATION_LANDSCAPE
                                                   : GTK_PAGE_ORIENTATION_PORTRAIT);
   if (s.media == PrintMediaSize::custom) {
-    GtkPaperSize* paper =
-        gtk_paper_size_new_custom("custom", "custom", s.width, s.height, GTK_UNIT_INCH);
-    gtk_page_setup_set_paper_size(setup.get(), paper);
-    gtk_print_settings_set_paper_size(settings, paper);
-    gtk_paper_size_free(paper);
+    GPtr<GtkPaperSize, gtk_paper_size_free> paper(
+        gtk_paper_size_new_custom("custom", "custom", s.width, s.height, GTK_UNIT_INCH));
+    gtk_page_setup_set_paper_size(setup.get(), paper.get());
+    gtk_print_settings_set_paper_size(settings, paper.get());
   }
   if (s.top) gtk_page_setup_set_top_margin(setup.get(), *s.top, GTK_UNIT_INCH);
   if (s.bottom) gtk_page_setup_set_bottom_margin(setup.get(), *s.bottom, GTK_UNIT_INCH);

@@ -31,10 +31,9 @@ Result<GObjectPtr<GdkPixbuf>> make_pixbuf(const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
     return error("the tray icon is not a complete RGBA image");
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                image.height, image.width * 4);
-  g_bytes_unref(bytes);
+  GPtr<GBytes, g_bytes_unref> bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                image.width, image.height, image.width * 4);
   if (!pixbuf) return error("the tray icon image could not be created");
   return GObjectPtr<GdkPixbuf>(pixbuf);
 }

@@ -1,11 +1,11 @@
 #include "framework/updater/app_updater.h"
 
+#include "framework/json.h"
+
 namespace fw {
 namespace {
 
-using json = nlohmann::ordered_json;
-
-Result<std::vector<std::string>> text_array(const json& settings, const char* key) {
+Result<std::vector<std::string>> text_array(const Json& settings, const char* key) {
   std::vector<std::string> out;
   auto it = settings.find(key);
   if (it == settings.end() || it->is_null()) return out;
@@ -23,7 +23,7 @@ Result<std::vector<std::string>> text_array(const json& settings, const char* ke
 
 Result<Updater> build_app_updater(const AppHandle& app) {
   const Config& config = app->config();
-  json settings = json::object();
+  Json settings = Json::object();
   if (auto it = config.plugins.find("updater"); it != config.plugins.end() && it->is_object()) {
     settings = *it;
   }

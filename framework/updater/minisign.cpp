@@ -99,21 +99,17 @@ Result<Signature> parse_signature_file(std::string_view text) {
   return sig;
 }
 
-Status verify(const PublicKey& key, const Signature& sig, std::span<const unsigned char> data) {
-  ensure_sodium();
-  if (key.key_id != sig.key_id) {
-    return error("The signature was created with a different key than the one provided");
+namespace {
+
+// Everything but the data: the key, then the data signature over `message`
+// (the data itself, or its BLAKE2b-512 digest for the prehashed form), then
+// the global signature over the signature and the trusted comment.
+Status verify_message(const PublicKey& key, const Signature& sig,
+                      std::span<const unsigned char> message) {
+  if (crypto_sign_verify_detached(sig.signature.data(), message.data(), message.size(),
+                                  key.key.data()) != 0) {
+    return error(kVerificationFailed);
   }
-  int rc;
-  if (sig.prehashed) {
-    unsigned char digest[crypto_generichash_BYTES_MAX];
-    crypto_generichash(digest, sizeof digest, data.data(), data.size(), nullptr, 0);
-    rc = crypto_sign_verify_detached(sig.signature.data(), digest, sizeof digest, key.key.data());
-  } else {
-    rc =
-        crypto_sign_verify_detached(sig.signature.data(), data.data(), data.size(), key.key.data());
-  }
-  if (rc != 0) return error(kVerificationFailed);
   std::vector<unsigned char> global_msg(sig.signature.begin(), sig.signature.end());
   global_msg.insert(global_msg.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
   if (crypto_sign_verify_detached(sig.global_signature.data(), global_msg.data(), global_msg.size(),
@@ -121,6 +117,24 @@ Status verify(const PublicKey& key, const Signature& sig, std::span<const unsign
     return error(kVerificationFailed);
   }
   return {};
+}
+
+Status same_key_id(const PublicKey& key, const Signature& sig) {
+  if (key.key_id != sig.key_id) {
+    return error("The signature was created with a different key than the one provided");
+  }
+  return {};
+}
+
+}  // namespace
+
+Status verify(const PublicKey& key, const Signature& sig, std::span<const unsigned char> data) {
+  ensure_sodium();
+  if (auto same = same_key_id(key, sig); !same) return same;
+  if (!sig.prehashed) return verify_message(key, sig, data);
+  unsigned char digest[crypto_generichash_BYTES_MAX];
+  crypto_generichash(digest, sizeof digest, data.data(), data.size(), nullptr, 0);
+  return verify_message(key, sig, digest);
 }
 
 Status verify_base64(std::string_view pubkey_base64, std::string_view signature_base64,
@@ -134,6 +148,40 @@ Status verify_base64(std::string_view pubkey_base64, std::string_view signature_
   auto sig = parse_signature_file(*sig_text);
   if (!sig) return std::unexpected(sig.error());
   return verify(*key, *sig, data);
+}
+
+StreamVerifier::StreamVerifier(std::string_view pubkey_base64, std::string_view signature_base64) {
+  ensure_sodium();
+  crypto_generichash_init(&hash_, nullptr, 0, crypto_generichash_BYTES_MAX);
+  // In the order verify_base64 reads them, so the first fault is the one told.
+  auto key_text = decode_base64(pubkey_base64);
+  auto key = key_text ? parse_public_key_file(*key_text) : std::unexpected(key_text.error());
+  if (!key) {
+    unreadable_ = key.error();
+    return;
+  }
+  auto sig_text = decode_base64(signature_base64);
+  auto sig = sig_text ? parse_signature_file(*sig_text) : std::unexpected(sig_text.error());
+  if (!sig) {
+    unreadable_ = sig.error();
+    return;
+  }
+  key_ = *key;
+  signature_ = std::move(*sig);
+}
+
+void StreamVerifier::update(std::span<const unsigned char> piece) {
+  if (unreadable_ || !signature_.prehashed) return;
+  crypto_generichash_update(&hash_, piece.data(), piece.size());
+}
+
+Status StreamVerifier::finish(std::span<const unsigned char> data) {
+  if (unreadable_) return error(*unreadable_);
+  if (auto same = same_key_id(key_, signature_); !same) return same;
+  if (!signature_.prehashed) return verify_message(key_, signature_, data);
+  unsigned char digest[crypto_generichash_BYTES_MAX];
+  crypto_generichash_final(&hash_, digest, sizeof digest);
+  return verify_message(key_, signature_, digest);
 }
 
 }  // namespace fw::minisign

@@ -1,8 +1,11 @@
 #pragma once
 // Verification of minisign signatures (Ed25519, with or without the BLAKE2b
 // prehash) against a minisign public key.
+#include <sodium.h>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,5 +42,32 @@ Status verify(const PublicKey& key, const Signature& sig, std::span<const unsign
 // The Base64 forms from the configuration and the manifest, end to end.
 Status verify_base64(std::string_view pubkey_base64, std::string_view signature_base64,
                      std::span<const unsigned char> data);
+
+// Verification as the data arrives, for downloads. The prehashed form (the
+// usual one) is hashed piece by piece, so the data is read once, while it is
+// still in the cache; the legacy form signs the data itself and is checked
+// over the whole of it at the end. The outcome and its text are those of
+// verify_base64 over the same data: a key or signature that cannot be read is
+// told by finish(), not before.
+class StreamVerifier {
+ public:
+  StreamVerifier(std::string_view pubkey_base64, std::string_view signature_base64);
+
+  // Whether update() reads the pieces: the prehashed form, with a key and a
+  // signature that can be used.
+  bool hashes_pieces() const { return !unreadable_ && signature_.prehashed; }
+
+  // The next piece of the data, in order.
+  void update(std::span<const unsigned char> piece);
+
+  // `data` is all the pieces given, in order (only the legacy form reads it).
+  Status finish(std::span<const unsigned char> data);
+
+ private:
+  std::optional<std::string> unreadable_;  // why the key or the signature cannot be used
+  PublicKey key_;
+  Signature signature_;
+  crypto_generichash_state hash_;
+};
 
 }  // namespace fw::minisign

@@ -1,14 +1,13 @@
 #include "framework/updater/release_manifest.h"
 
 #include <cctype>
-#include <nlohmann/json.hpp>
+
+#include "framework/json.h"
 
 namespace fw {
 namespace {
 
-using json = nlohmann::json;
-
-Result<std::optional<std::string>> optional_text(const json& obj, const char* key) {
+Result<std::optional<std::string>> optional_text(const Json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return std::optional<std::string>{};
   if (!it->is_string()) {
@@ -17,7 +16,7 @@ Result<std::optional<std::string>> optional_text(const json& obj, const char* ke
   return std::optional<std::string>(it->get<std::string>());
 }
 
-Result<std::string> required_text(const json& obj, const char* key, std::string_view where) {
+Result<std::string> required_text(const Json& obj, const char* key, std::string_view where) {
   auto value = optional_text(obj, key);
   if (!value) return std::unexpected(value.error());
   if (!*value) {
@@ -73,7 +72,7 @@ std::string replace_all(std::string_view text, std::string_view needle, std::str
 
 Result<ReleaseManifest> parse_release_manifest(std::string_view json_text,
                                                std::string_view platform_key) {
-  json doc = json::parse(json_text, nullptr, false);
+  Json doc = Json::parse(json_text, nullptr, false);
   if (doc.is_discarded()) return error("the release JSON is not valid JSON");
   if (!doc.is_object()) return error("the release JSON is not an object");
 
@@ -92,7 +91,7 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view json_text,
   if (!pub_date) return std::unexpected(pub_date.error());
   m.pub_date = std::move(*pub_date);
 
-  const json* entry = &doc;
+  const Json* entry = &doc;
   std::string where;
   if (auto platforms = doc.find("platforms"); platforms != doc.end() && !platforms->is_null()) {
     if (!platforms->is_object()) return error("the release JSON's \"platforms\" is not an object");

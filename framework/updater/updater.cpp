@@ -1,6 +1,10 @@
 #include "framework/updater/updater.h"
 
+#include <chrono>
+#include <utility>
+
 #include "framework/http/http_status.h"
+#include "framework/updater/download_verifier.h"
 #include "framework/updater/minisign.h"
 #include "framework/updater/update_transport.h"
 
@@ -38,6 +42,41 @@ Result<ReleaseManifest> fetch_release(const detail::UpdaterShared& shared, const
   return parse_release_manifest(response->body, shared.config.platform_key);
 }
 
+// The download's chunks, one "progress" each: the pieces curl hands over
+// (16 KiB at most) gathered up to a megabyte, or for a fifth of a second on a
+// slow link, so that a fast download costs the page and the signature check
+// a few dozen calls per second instead of thousands.
+class ChunkGatherer {
+ public:
+  using Emit = std::function<void(std::string chunk, std::optional<std::uint64_t> total)>;
+  explicit ChunkGatherer(Emit emit) : emit_(std::move(emit)) {}
+
+  void add(std::string_view piece, std::optional<std::uint64_t> total) {
+    if (pending_.empty()) {
+      pending_.reserve(kChunkBytes);
+      started_ = std::chrono::steady_clock::now();
+    }
+    pending_.append(piece);
+    total_ = total;
+    if (pending_.size() >= kChunkBytes || std::chrono::steady_clock::now() - started_ >= kChunkTime)
+      flush();
+  }
+
+  // Hands on what is gathered; at the end of the body.
+  void flush() {
+    if (pending_.empty()) return;
+    emit_(std::exchange(pending_, {}), total_);
+  }
+
+ private:
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+  static constexpr std::chrono::milliseconds kChunkTime{200};
+  Emit emit_;
+  std::string pending_;
+  std::optional<std::uint64_t> total_;
+  std::chrono::steady_clock::time_point started_;
+};
+
 enum class Request { kManifest, kDownload };
 
 HttpClientOptions request_options(const UpdaterConfig& config, Request request) {
@@ -65,13 +104,20 @@ Result<std::string> Update::download(const DownloadChunkCallback& on_chunk,
                                      const std::function<void()>& on_finished) const {
   const std::string& url = release_.url;
   if (auto allowed = check_update_transport(url); !allowed) return std::unexpected(allowed.error());
-  auto response =
-      shared_->download_client.get_streaming(url, accept_header(shared_->config, "application/octet-stream"),
-                                    [&](const HttpResponseHead& head, std::string_view chunk) {
-                                      // An error page is not the installer: it gives no progress.
-                                      if (is_success(head.status) && on_chunk)
-                                        on_chunk(chunk.size(), head.content_length);
-                                    });
+  // The signature check follows the body as it arrives (see DownloadVerifier).
+  DownloadVerifier verifier(shared_->config.pubkey, release_.signature);
+  ChunkGatherer chunks([&](std::string chunk, std::optional<std::uint64_t> total) {
+    if (on_chunk) on_chunk(chunk.size(), total);
+    verifier.add(std::move(chunk));
+  });
+  auto response = shared_->download_client.get_streaming(
+      url, accept_header(shared_->config, "application/octet-stream"),
+      [&](const HttpResponseHead& head, std::string_view piece) {
+        // An error page is not the installer: it gives no progress.
+        if (is_success(head.status)) chunks.add(piece, head.content_length);
+      });
+  // Whatever arrived is told, also when the transfer then failed.
+  chunks.flush();
   if (!response) return std::unexpected(response.error());
   if (!is_success(response->status)) return error(download_status_error(response->status));
   if (auto allowed = check_update_transport(response->url); !allowed) {
@@ -80,10 +126,7 @@ Result<std::string> Update::download(const DownloadChunkCallback& on_chunk,
   if (on_finished) on_finished();
   std::span<const unsigned char> bytes(
       reinterpret_cast<const unsigned char*>(response->body.data()), response->body.size());
-  if (auto verified = minisign::verify_base64(shared_->config.pubkey, release_.signature, bytes);
-      !verified) {
-    return std::unexpected(verified.error());
-  }
+  if (auto verified = verifier.finish(bytes); !verified) return std::unexpected(verified.error());
   return std::move(response->body);
 }
 

@@ -60,11 +60,15 @@ void shorten_path(UrlRecord& url) {
 
 // Drops leading and trailing C0 controls and spaces, then every tab and
 // newline anywhere: browsers ignore them in pasted URLs.
-std::u32string clean_input(std::string_view text, bool trim) {
+// A whole URL loses its leading and trailing C0 controls and spaces; a
+// component set on an existing URL keeps them.
+enum class EdgeControls { strip, keep };
+
+std::u32string clean_input(std::string_view text, EdgeControls edges) {
   std::u32string decoded = decode_utf8(text);
   std::size_t begin = 0;
   std::size_t end = decoded.size();
-  if (trim) {
+  if (edges == EdgeControls::strip) {
     while (begin < end && decoded[begin] <= 0x20) ++begin;
     while (end > begin && decoded[end - 1] <= 0x20) --end;
   }
@@ -568,13 +572,13 @@ class Parser {
 
 std::optional<UrlRecord> parse_url(std::string_view input, const UrlRecord* base) {
   UrlRecord url;
-  Parser parser(clean_input(input, true), base, url, std::nullopt);
+  Parser parser(clean_input(input, EdgeControls::strip), base, url, std::nullopt);
   if (!parser.run()) return std::nullopt;
   return url;
 }
 
 bool reparse_component(std::string_view input, UrlRecord& url, State state_override) {
-  Parser parser(clean_input(input, false), nullptr, url, state_override);
+  Parser parser(clean_input(input, EdgeControls::keep), nullptr, url, state_override);
   return parser.run();
 }
 

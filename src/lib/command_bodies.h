@@ -9,7 +9,7 @@
 
 namespace velmorika {
 
-using Json = nlohmann::ordered_json;
+using fw::Json;
 using Reply = fw::Result<Json>;
 
 struct CommandBodies {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/ipc/args.h"
+#include "framework/ipc/page_calls.h"
 #include "src/lib/command_table.h"
 #include "src/lib/main_window.h"
 
@@ -79,7 +80,7 @@ Reply run_sync_command(CommandId id, fw::Invoke& call, const CommandBodies& bodi
       return bodies.set_fullscreen_window(window, *fullscreen);
     }
     default:
-      return fw::error("Command " + std::string(name) + " not found");
+      return fw::error(fw::not_found_message(name));
   }
 }
 

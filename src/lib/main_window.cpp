@@ -1,6 +1,6 @@
 #include "src/lib/main_window.h"
 
-#include "config/app_config.h"
+#include "config/app_configuration.h"
 
 namespace velmorika {
 

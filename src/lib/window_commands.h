@@ -1,14 +1,14 @@
 #pragma once
 // The page's own window controls: synchronous commands acting on the window
 // that hosts the calling page. All run on the main thread.
-#include <nlohmann/json.hpp>
 
+#include "framework/json.h"
 #include "framework/result.h"
 #include "framework/window.h"
 
 namespace velmorika {
 
-using WindowCommandReply = fw::Result<nlohmann::ordered_json>;
+using WindowCommandReply = fw::Result<fw::Json>;
 
 // Refuses a window that hosts a webview of another label. The command table
 // calls it before reading arguments, so a refused call reads none.

@@ -50,7 +50,7 @@ TEST_F(SetupStep, TheSplashLoadedBeforeTheBridgeHasNoneAndTheNextDocumentHasItsC
   auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
   ASSERT_TRUE(app) << app.error();
   auto config = (*app)->config().windows.at(0);
-  auto window = fw::create_webview_window(*app, config, true);
+  auto window = fw::create_webview_window(*app, config, fw::WebviewHooks::installed);
   ASSERT_TRUE(window->navigate(fw::window_start_url(config)));
   test_support::wait_for_load(window->web_view());
   ASSERT_EQ(evaluate(window->web_view(), "location.protocol"), "appasset:");
@@ -99,7 +99,7 @@ TEST_F(SetupStep, ADoubleClickOnADragRegionTogglesMaximise) {
   fw::Builder builder;
   auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
   ASSERT_TRUE(app) << app.error();
-  auto window = fw::create_webview_window(*app, (*app)->config().windows.at(0), true);
+  auto window = fw::create_webview_window(*app, (*app)->config().windows.at(0), fw::WebviewHooks::installed);
   // Plain-HTTP pages on localhost are admitted on any port.
   const std::string port = pos.origin().substr(pos.origin().rfind(':') + 1);
   ASSERT_TRUE(window->navigate("http://localhost:" + port + "/bench.html"));

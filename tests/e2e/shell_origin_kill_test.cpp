@@ -15,6 +15,7 @@
 #include "src/commands/network/runtime_origin.h"
 #include "tests/support/fixture_pos_server.h"
 #include "tests/support/shell_process.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"
 
@@ -23,13 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kKills = 15;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 TEST(ShellOriginKill, FileHoldsAWholeOriginAfterEveryKill) {
   auto reports = std::make_shared<test_support::ReportBook>();
@@ -61,7 +55,7 @@ TEST(ShellOriginKill, FileHoldsAWholeOriginAfterEveryKill) {
     ASSERT_TRUE(shell.running()) << shell.stderr_text();
     shell.kill_hard();
 
-    const std::string content = read_file(file);
+    const std::string content = test_support::read_file(file);
     ASSERT_TRUE(content == a.origin() || content == b.origin())
         << "after kill " << kill_no << " the file holds \"" << content << "\"";
     (content == a.origin() ? a_seen : b_seen)++;

@@ -127,6 +127,28 @@ TEST(HttpClient, TransportFailuresAreReadableErrors) {
   EXPECT_NE(refused.error().find("connect"), std::string::npos) << refused.error();
 }
 
+// The body's room is taken from the stated length: a server that states far
+// more than it sends (within the bound, beyond it, beyond any memory) gets a
+// failed transfer with a readable error, and nothing else happens.
+TEST(HttpClient, AStatedLengthNeverSentFailsTheTransfer) {
+  for (const char* stated : {"4096", "104857600", "1099511627776", "9223372036854775807"}) {
+    HttpServer liar([stated](const ServerRequest&) {
+      ServerResponse response = ServerResponse::text("only this");
+      response.headers.emplace_back("Content-Length", stated);
+      response.framing = BodyFraming::kCloseDelimited;
+      return response;
+    });
+    for (const bool streaming : {false, true}) {
+      const HttpClientOptions options = quick_options();
+      const auto got = streaming ? make_client(options).get_streaming(
+                                       liar.url(), {}, [](const auto&, std::string_view) {})
+                                 : make_client(options).get(liar.url());
+      ASSERT_FALSE(got) << stated;
+      EXPECT_NE(got.error().find(liar.url()), std::string::npos) << got.error();
+    }
+  }
+}
+
 TEST(HttpClient, BuildRejectsHeadersThatWouldSplitARequest) {
   const std::vector<fw::HttpHeader> bad = {{"X-A", "one\r\nX-Injected: two"},
                                            {"Bad Name", "v"},

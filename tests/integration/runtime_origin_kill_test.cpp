@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "src/commands/network/runtime_origin.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,13 +24,6 @@ namespace {
 constexpr const char* kOldOrigin = "https://old-till.example.test";
 constexpr const char* kNewOrigin = "http://127.0.0.1:48123";
 constexpr int kKills = 150;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // Runs in the child: never returns, ends only by the parent's SIGKILL.
 [[noreturn]] void persist_forever(const std::filesystem::path& file) {
@@ -61,7 +55,7 @@ TEST(RuntimeOriginKill, FileHoldsAWholeOriginAfterEveryKill) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, exit "
                                      << WEXITSTATUS(status);
 
-    const std::string content = read_file(file);
+    const std::string content = test_support::read_file(file);
     ASSERT_TRUE(content == kOldOrigin || content == kNewOrigin)
         << "after kill " << kill_no << " the file holds \"" << content << "\"";
     (content == kOldOrigin ? old_seen : new_seen)++;

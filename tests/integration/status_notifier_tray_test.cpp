@@ -10,15 +10,19 @@
 #include <future>
 #include <thread>
 
-#include "config/app_config.h"
+#include "config/app_configuration.h"
 #include "config/app_context.h"
 #include "framework/tray/desktop_tray_icon.h"
-#include "src/commands/updater/tray_menu_refresh.h"
+#include "src/commands/updater/download_update.h"
+#include "src/commands/updater/update_manager.h"
 #include "src/lib/shell_context.h"
 #include "src/tray/install_tray.h"
 #include "tests/support/eventually.h"
+#include "tests/support/minisign_keys.h"
 #include "tests/support/notification_server.h"
 #include "tests/support/status_notifier_host.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/update_server.h"
 #include "tests/support/window_double.h"
 
 namespace {
@@ -65,6 +69,16 @@ class FallbackDouble : public fw::XEmbedTrayIcon {
   void set_visible(bool value) override { visible = value; }
 };
 
+// The reply as GVariant text ("" for none), released.
+std::string printed(GVariant* reply) {
+  if (!reply) return "";
+  gchar* text = g_variant_print(reply, FALSE);
+  std::string out = text;
+  g_free(text);
+  g_variant_unref(reply);
+  return out;
+}
+
 std::vector<MenuEntry> without_ids(std::vector<MenuEntry> entries) {
   for (auto& entry : entries) entry.id = 0;
   return entries;
@@ -93,9 +107,12 @@ class StatusNotifierTray : public ::testing::Test {
     loop_.reset();
   }
 
-  void install() {
-    app_ = std::make_shared<fw::App>(velmorika::shell_app_context(velmorika::embedded_assets()),
-                                     loop_->dispatcher());
+  // The shell's context; `adjust` changes it first.
+  void install(const std::function<void(fw::Context&)>& adjust = {}) {
+    auto context = velmorika::shell_app_context(velmorika::embedded_assets());
+    if (adjust) adjust(context);
+    app_ = std::make_shared<fw::App>(std::move(context), loop_->dispatcher());
+    app_->manage(velmorika::UpdateManager{});
     app_->set_process_exit([this](int code) { exits_.push_back(code); });
     app_->add_window(window_);
     auto fallback = fallback_;
@@ -165,17 +182,27 @@ TEST_F(StatusNotifierTray, RegistersAndReadsBackAsADesktopShowsIt) {
   EXPECT_EQ(differing, 0u);
 }
 
-TEST_F(StatusNotifierTray, MenuHasTheFiveItemsAndARefreshAfterADownloadEnablesRestartAndUpdate) {
+TEST_F(StatusNotifierTray, MenuHasTheFiveItemsAndADownloadEnablesRestartAndUpdate) {
+  // A newer release on a loopback update server, signed with the key the
+  // app is configured with.
+  test_support::TempDir keys_dir;
+  test_support::MinisignKeys keys(keys_dir.path());
+  test_support::UpdateServer server;
+  const std::string installer = "#!/bin/sh\nexit 0\n";
+  server.offer({"99.0.0", std::nullopt, keys.sign_base64(installer)}, installer);
   host_->start_watcher();
-  install();
+  install([&](fw::Context& context) {
+    context.config.plugins["updater"] = {{"endpoints", {server.manifest_url()}},
+                                         {"pubkey", keys.public_key_base64()}};
+  });
   const auto item = registered();
   const auto before = host_->menu(item);
   EXPECT_EQ(without_ids(before), expected_menu(false));
   EXPECT_EQ(host_->menu_signals("LayoutUpdated"), 0);
 
-  // The way the download code refreshes the menu: from a worker thread.
-  std::thread worker([&] { app_->state<velmorika::TrayMenuRefresh>().refresh(true); });
-  worker.join();
+  // The page's download command, off the loop thread as the runtime runs it.
+  auto downloaded = velmorika::download_update(app_);
+  ASSERT_TRUE(downloaded) << downloaded.error();
   const auto after = host_->menu(item);
   EXPECT_EQ(without_ids(after), expected_menu(true));
   EXPECT_TRUE(eventually([&] {
@@ -238,6 +265,60 @@ TEST_F(StatusNotifierTray, WithoutASessionBusTheXEmbedIconShows) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorika-test-bus", 1);
   install();
   EXPECT_EQ(fallback_->visible, 1);
+}
+
+// What hosts send besides the plain read and click, and what a confused or
+// hostile caller might send: answered, never acted on wrongly, never fatal.
+TEST_F(StatusNotifierTray, MenuCallsWithUnknownEntriesAreRefusedAndGroupsAreServed) {
+  host_->start_watcher();
+  install();
+  const auto item = registered();
+  const auto menu = host_->menu(item);
+  ASSERT_EQ(menu.size(), 5u);
+  const int open = menu[0].id, quit = menu[4].id, unknown = 4242;
+
+  struct Refused {
+    const char* method;
+    GVariant* params;
+  };
+  for (auto [method, params] : {
+           Refused{"GetLayout", g_variant_new("(ii@as)", unknown, -1, g_variant_new_strv({}, 0))},
+           Refused{"GetProperty", g_variant_new("(is)", unknown, "label")},
+           Refused{"GetProperty", g_variant_new("(is)", open, "no-such-property")},
+           Refused{"Event",
+                   g_variant_new("(isvu)", unknown, "clicked", g_variant_new_string(""), 0u)},
+       }) {
+    SCOPED_TRACE(method);
+    std::string error;
+    EXPECT_EQ(printed(host_->menu_call(item, method, params, &error)), "");
+    EXPECT_NE(error.find("InvalidArgs"), std::string::npos) << error;
+  }
+
+  // A label and every entry's properties read one by one and as a group.
+  EXPECT_EQ(printed(host_->menu_call(item, "GetProperty", g_variant_new("(is)", quit, "label"))),
+            "(<'Quit'>,)");
+  GVariant* group = host_->menu_call(
+      item, "GetGroupProperties",
+      g_variant_new("(@ai@as)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+                    g_variant_new_strv({}, 0)));
+  ASSERT_NE(group, nullptr);
+  GVariant* entries = g_variant_get_child_value(group, 0);
+  EXPECT_EQ(g_variant_n_children(entries), 5u);
+  g_variant_unref(entries);
+  g_variant_unref(group);
+  EXPECT_EQ(printed(host_->menu_call(item, "AboutToShow", g_variant_new("(i)", 0))), "(false,)");
+
+  // A group of events: the unknown entry is reported, the known one acts,
+  // events other than a click do nothing.
+  GVariantBuilder events;
+  g_variant_builder_init(&events, G_VARIANT_TYPE("a(isvu)"));
+  g_variant_builder_add(&events, "(isvu)", unknown, "clicked", g_variant_new_string(""), 0u);
+  g_variant_builder_add(&events, "(isvu)", quit, "hovered", g_variant_new_string(""), 0u);
+  g_variant_builder_add(&events, "(isvu)", open, "clicked", g_variant_new_string(""), 0u);
+  EXPECT_EQ(printed(host_->menu_call(item, "EventGroup", g_variant_new("(a(isvu))", &events))),
+            "([4242],)");
+  EXPECT_EQ(window_requests(), std::vector<std::string>({"show", "unminimize", "set_focus"}));
+  EXPECT_TRUE(exits().empty());
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::vector<std::pair<std::string, std::string>> shown(test_support::Notificatio
 class UpdateCommandsTest : public ::testing::Test {
  protected:
   test_support::UpdateAppFixture f_;
-  std::string installer_ = "#!/bin/sh\nexit 0\n" + std::string(200 * 1024, '#');
+  // Larger than a few progress chunks (a megabyte each, see ChunkGatherer).
+  std::string installer_ = "#!/bin/sh\nexit 0\n" + std::string(2560 * 1024, '#');
 };
 
 TEST_F(UpdateCommandsTest, StateRightAfterStartUp) {

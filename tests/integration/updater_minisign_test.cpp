@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "framework/updater/minisign.h"
 #include "tests/support/minisign_keys.h"
@@ -45,6 +48,30 @@ std::string with_algorithm(const std::string& file_text, int line, const char* a
   return with_line(file_text, line, base64_encode(changed));
 }
 
+// The download's form: the data handed over in pieces of `piece` bytes, then
+// checked; 0 means one piece.
+fw::Status verify_streamed(std::string_view pub, std::string_view sig, const std::string& data,
+                           std::size_t piece) {
+  fw::minisign::StreamVerifier verifier(pub, sig);
+  const std::size_t step = piece ? piece : std::max<std::size_t>(data.size(), 1);
+  for (std::size_t at = 0; at < data.size(); at += step)
+    verifier.update(bytes(data).subspan(at, std::min(step, data.size() - at)));
+  return verifier.finish(bytes(data));
+}
+
+// Whole data at once, and streamed in one piece, in small odd pieces and in
+// download-sized pieces: every form gives the same verdict and text.
+std::vector<std::pair<std::string, fw::Status>> every_form(std::string_view pub,
+                                                           std::string_view sig,
+                                                           const std::string& data) {
+  std::vector<std::pair<std::string, fw::Status>> out;
+  out.emplace_back("whole", fw::minisign::verify_base64(pub, sig, bytes(data)));
+  for (std::size_t piece : {std::size_t{0}, std::size_t{7}, std::size_t{65536}})
+    out.emplace_back("streamed in pieces of " + std::to_string(piece),
+                     verify_streamed(pub, sig, data, piece));
+  return out;
+}
+
 class MinisignTest : public ::testing::Test {
  protected:
   test_support::TempDir dir_a_, dir_b_;
@@ -55,9 +82,9 @@ class MinisignTest : public ::testing::Test {
 
 TEST_F(MinisignTest, AcceptsPrehashedAndLegacySignaturesOfTheKey) {
   for (auto kind : {SignatureKind::kPrehashed, SignatureKind::kLegacy}) {
-    auto ok = fw::minisign::verify_base64(keys_.public_key_base64(), keys_.sign_base64(data_, kind),
-                                          bytes(data_));
-    EXPECT_TRUE(ok) << ok.error();
+    for (const auto& [form, ok] :
+         every_form(keys_.public_key_base64(), keys_.sign_base64(data_, kind), data_))
+      EXPECT_TRUE(ok) << form << ": " << ok.error();
   }
 }
 
@@ -94,9 +121,10 @@ TEST_F(MinisignTest, RejectsWithTheServiceTexts) {
        "This signature algorithm is not supported by this implementation"},
   };
   for (const auto& c : cases) {
-    auto result = fw::minisign::verify_base64(c.pub, c.sig, bytes(c.data));
-    ASSERT_FALSE(result) << c.name;
-    EXPECT_EQ(result.error(), c.expected) << c.name;
+    for (const auto& [form, result] : every_form(c.pub, c.sig, c.data)) {
+      ASSERT_FALSE(result) << c.name << ", " << form;
+      EXPECT_EQ(result.error(), c.expected) << c.name << ", " << form;
+    }
   }
 }
 

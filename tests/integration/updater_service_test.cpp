@@ -36,7 +36,8 @@ class UpdaterServiceTest : public ::testing::Test {
   test_support::MinisignKeys keys_{keys_dir_.path()};
   test_support::MinisignKeys other_keys_{other_dir_.path()};
   test_support::UpdateServer server_;
-  std::string installer_ = std::string(300 * 1024, 'i');
+  // Larger than a few progress chunks (a megabyte each, see ChunkGatherer).
+  std::string installer_ = std::string(2560 * 1024, 'i');
 };
 
 TEST_F(UpdaterServiceTest, BuildRefusesMissingEndpointsAndInsecureTransport) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "framework/gtk/webview_window.h"
+#include "framework/panic.h"
 #include "src/lib/window_commands.h"
 #include "tests/support/virtual_display.h"
 
@@ -73,6 +74,28 @@ TEST(GtkWindowState, FullscreenMaximiseAndMinimiseFollowTheWindowManager) {
   ASSERT_TRUE(velmorika::close_window(w));
   EXPECT_TRUE(pump_until([&] { return window->destroyed(); }));
   EXPECT_FALSE(velmorika::is_fullscreen_window(w));
+}
+
+// A handler of the window's end runs inside GTK's destroy signal: a panic
+// there is the fatal exit, never an exception unwinding through GTK.
+TEST(GtkWindowStateDeathTest, APanicInADestroyedHandlerIsTheFatalExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        test_support::VirtualDisplay display;
+        display.use_in_this_process();
+        if (!gtk_init_check(nullptr, nullptr)) std::_Exit(2);
+        fw::WindowConfig config;
+        config.label = "main";
+        fw::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+        auto window =
+            fw::GtkWebviewWindow::create(config, webkit_web_context_get_default(), content.get());
+        window->on_destroyed([] { fw::panic("destroyed handler broke"); });
+        std::ignore = window->close();
+        pump_until([] { return false; }, 10s);
+        std::_Exit(3);
+      },
+      testing::ExitedWithCode(101), "destroyed handler broke");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/files.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -30,19 +32,6 @@ using namespace std::chrono_literals;
 constexpr auto kStartTimeout = 30s;  // generous: a loaded machine starts it slowly
 constexpr auto kStopTimeout = 5s;
 constexpr int kStartAttempts = 3;  // a picked port may be taken meanwhile
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path);
-  out << text;
-  if (!out) throw std::runtime_error("cups daemon: cannot write " + path.string());
-}
 
 int free_loopback_port() {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -206,7 +195,7 @@ void CupsDaemon::wait_until_answering() {
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       throw std::runtime_error("cups daemon exited at start:\n" +
-                               read_file(folder_ / "log/cupsd.out") + error_log());
+                               read_file_if_present(folder_ / "log/cupsd.out") + error_log());
     }
     if (socket_answers(socket_path_)) return;
     std::this_thread::sleep_for(5ms);
@@ -272,7 +261,7 @@ void CupsDaemon::run_tool(const std::vector<std::string>& command) const {
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error(command[0] + " failed:\n" + read_file(output));
+    throw std::runtime_error(command[0] + " failed:\n" + read_file_if_present(output));
   }
 }
 
@@ -292,6 +281,6 @@ std::vector<CupsJob> CupsDaemon::jobs() const {
   return jobs;
 }
 
-std::string CupsDaemon::error_log() const { return read_file(folder_ / "log/error_log"); }
+std::string CupsDaemon::error_log() const { return read_file_if_present(folder_ / "log/error_log"); }
 
 }  // namespace test_support

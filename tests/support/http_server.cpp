@@ -102,7 +102,7 @@ std::string head_text(const ServerResponse& response, bool close) {
   switch (response.framing) {
     case BodyFraming::kContentLength:
       if (!header_value(response.headers, "Content-Length")) {
-        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        head += "Content-Length: " + std::to_string(response.body_bytes().size()) + "\r\n";
       }
       break;
     case BodyFraming::kChunked:
@@ -272,7 +272,7 @@ struct HttpServer::Impl {
                                  const ServerResponse& response, bool close) {
     co_await asio::async_write(socket, asio::buffer(head_text(response, close)), use_awaitable);
     if (request.method == "HEAD") co_return;
-    const std::string_view body = response.body;
+    const std::string_view body = response.body_bytes();
     const std::size_t step =
         response.chunk_size == 0 ? std::max<std::size_t>(body.size(), 1) : response.chunk_size;
     asio::steady_timer timer(io);
@@ -291,7 +291,7 @@ struct HttpServer::Impl {
   }
 
   awaitable<void> write_and_stall(tcp::socket& socket, const ServerResponse& response) {
-    const std::string_view body = response.body;
+    const std::string_view body = response.body_bytes();
     const std::string text = head_text(response, false) +
                              frame_piece(body.substr(0, *response.stall_after_bytes),
                                          response.framing);

@@ -44,6 +44,8 @@ struct ServerResponse {
   std::string reason = "OK";
   Headers headers;
   std::string body;
+  // A large body held, not copied, per response; sent instead of `body` when set.
+  std::shared_ptr<const std::string> shared_body;
   BodyFraming framing = BodyFraming::kContentLength;
   // Write the body in pieces of this size (0: all at once), pausing between.
   std::size_t chunk_size = 0;
@@ -60,6 +62,8 @@ struct ServerResponse {
   static ServerResponse redirect(std::string location, int status = 301,
                                  std::string reason = "Moved Permanently");
   static ServerResponse hang();
+
+  std::string_view body_bytes() const { return shared_body ? *shared_body : body; }
 };
 
 using RequestHandler = std::function<ServerResponse(const ServerRequest&)>;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace test_support {
 
 enum class SignatureKind { kPrehashed, kLegacy };
@@ -29,8 +31,6 @@ class MinisignKeys {
 };
 
 std::string base64_encode(std::string_view data);
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view data);
 
 // Runs a program and waits; returns its exit status (-1 when it did not exit).
 int run_program(const std::vector<std::string>& argv);

@@ -291,6 +291,25 @@ bool StatusNotifierHost::scroll(const ItemAddress& item) const {
   return call_item(item, "Scroll", g_variant_new("(is)", 120, "vertical"));
 }
 
+GVariant* StatusNotifierHost::menu_call(const ItemAddress& item, const char* method,
+                                        GVariant* params, std::string* error) const {
+  auto path = menu_path(item);
+  if (!path) {
+    if (params) g_variant_unref(g_variant_ref_sink(params));
+    if (error) *error = "no menu path";
+    return nullptr;
+  }
+  GError* failure = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection_, item.bus_name.c_str(), path->c_str(), kMenu, method, params, nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
+  if (failure) {
+    if (error) *error = failure->message;
+    g_error_free(failure);
+  }
+  return reply;
+}
+
 bool StatusNotifierHost::click(const ItemAddress& item, int entry) const {
   auto path = menu_path(item);
   if (!path) return false;

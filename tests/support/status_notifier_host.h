@@ -72,6 +72,11 @@ class StatusNotifierHost {
   bool scroll(const ItemAddress& item) const;
   bool click(const ItemAddress& item, int entry) const;
 
+  // Any dbusmenu call on the item's menu: the reply (owned by the caller),
+  // or nothing and the error's text.
+  GVariant* menu_call(const ItemAddress& item, const char* method, GVariant* params,
+                      std::string* error = nullptr) const;
+
   // dbusmenu signals seen from any sender, by name.
   int menu_signals(const std::string& name) const;
 

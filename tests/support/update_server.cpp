@@ -17,7 +17,7 @@ void UpdateServer::offer(const OfferedRelease& release, std::string installer) {
         {"linux-x86_64", {{"url", download_url()}, {"signature", release.signature_base64}}}}}};
   std::lock_guard lock(mutex_);
   manifest_json_ = manifest.dump();
-  installer_ = std::move(installer);
+  installer_ = std::make_shared<const std::string>(std::move(installer));
 }
 
 void UpdateServer::set_manifest_json(std::string json) {
@@ -80,7 +80,8 @@ ServerResponse UpdateServer::respond(const ServerRequest& request) {
     if (download_status_ != 200) {
       return ServerResponse::text("missing", download_status_, download_reason_);
     }
-    ServerResponse r = ServerResponse::text(installer_);
+    ServerResponse r;
+    r.shared_body = installer_;
     r.headers.emplace_back("Content-Type", "application/octet-stream");
     r.framing = framing_;
     r.chunk_size = chunk_size_;

@@ -2,6 +2,7 @@
 // A loopback update endpoint for tests: serves a release manifest and the
 // installer it points at, both changeable while the server runs.
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,7 +45,7 @@ class UpdateServer {
   std::string manifest_json_ = R"({"version":"0.0.1","url":"x","signature":"x"})";
   int manifest_status_ = 200;
   std::string manifest_reason_ = "OK";
-  std::string installer_;
+  std::shared_ptr<const std::string> installer_ = std::make_shared<const std::string>();
   int download_status_ = 200;
   std::string download_reason_ = "OK";
   BodyFraming framing_ = BodyFraming::kContentLength;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "tests/support/eventually.h"
+#include "tests/support/files.h"
 #include "tests/support/x_screen_probe.h"
 
 namespace test_support {
@@ -43,13 +44,8 @@ struct Pipe {
   }
 };
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& log) {
-  throw std::runtime_error("virtual display: " + what + "\n" + read_file(log));
+  throw std::runtime_error("virtual display: " + what + "\n" + read_file_if_present(log));
 }
 
 // Waits until `ready` holds while `process` is alive; fails with its log.
@@ -169,7 +165,7 @@ std::optional<std::string> VirtualDisplay::run(const std::vector<std::string>& a
     ChildProcess tool(argv, with_display(current_environment()), output);
     code = tool.wait_for_exit(kToolTimeout);
   }
-  std::string text = read_file(output);
+  std::string text = read_file_if_present(output);
   std::error_code ignored;
   std::filesystem::remove(output, ignored);
   if (code != 0) return std::nullopt;

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "config/app_config.h"
+#include "config/app_configuration.h"
 #include "src/lib/shell_context.h"
 #include "tests/support/paths.h"
 

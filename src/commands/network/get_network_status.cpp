@@ -5,7 +5,7 @@
 
 namespace velmorika {
 
-nlohmann::ordered_json get_network_status(fw::App& app) {
+fw::Json get_network_status(fw::App& app) {
   AppConfig& config = app.state<AppConfig>();
   const NetworkStatus status = probe_network(config);
   emit_network_status(app, config, status, StatusPush::kForced);

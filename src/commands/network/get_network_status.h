@@ -1,15 +1,15 @@
 #pragma once
 // The page command `get_network_status`: probes, pushes the result (always),
 // and replies with the status word as a JSON string.
-#include <nlohmann/json.hpp>
 
 #include "framework/app.h"
 #include "framework/invoke.h"
+#include "framework/json.h"
 
 namespace velmorika {
 
 // The command's body; blocks the calling worker for the probe.
-nlohmann::ordered_json get_network_status(fw::App& app);
+fw::Json get_network_status(fw::App& app);
 
 // Runs the body as one task on the runtime and replies through `responder`.
 void spawn_get_network_status(const fw::AppHandle& app, fw::Responder responder);

@@ -2,9 +2,9 @@
 // The reply of a print or cash-drawer command that succeeded. A failed
 // command rejects with its error text instead, so "ok" is true and "error"
 // null in every reply; the keys and their order are part of the wire format.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include "framework/json.h"
 
 namespace velmorika {
 
@@ -13,7 +13,7 @@ struct PrintResult {
   std::optional<std::string> printer;  // none: the engine chose the printer
   std::optional<std::string> error;
 
-  nlohmann::ordered_json to_json() const;
+  fw::Json to_json() const;
   std::string to_wire() const;  // compact JSON text
 };
 

@@ -23,7 +23,7 @@ class GtkPrintWorkerHost final : public PrintWorkerHost {
       const fw::AppHandle& app, const fw::WindowConfig& config,
       const std::string& start_script) override {
     if (!app->states().try_get<fw::WebPlatform>()) return fw::error("the web engine is not set up");
-    auto window = fw::create_webview_window(app, config, /*with_hooks=*/false);
+    auto window = fw::create_webview_window(app, config, fw::WebviewHooks::none);
     WebKitUserScript* script =
         webkit_user_script_new(start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 // One printer of the list_printers reply.
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include "framework/json.h"
 
 namespace velmorika {
 
@@ -11,9 +11,9 @@ struct PrinterInfo {
   std::string description;  // always empty: the page only needs the name
   bool is_default = false;
 
-  nlohmann::ordered_json to_json() const;
+  fw::Json to_json() const;
 };
 
-nlohmann::ordered_json to_json(const std::vector<PrinterInfo>& printers);
+fw::Json to_json(const std::vector<PrinterInfo>& printers);
 
 }  // namespace velmorika

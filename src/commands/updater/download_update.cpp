@@ -7,7 +7,7 @@
 
 namespace velmorika {
 
-fw::Result<nlohmann::ordered_json> download_update(const fw::AppHandle& app) {
+fw::Result<fw::Json> download_update(const fw::AppHandle& app) {
   auto updater = fw::build_app_updater(app);
   if (!updater) return std::unexpected(updater.error());
   auto found = updater->check();
@@ -28,7 +28,7 @@ fw::Result<nlohmann::ordered_json> download_update(const fw::AppHandle& app) {
       DownloadedUpdate{std::move(update), version, std::move(*bytes)});
   emit_update(*app, UpdateEvent::downloaded_version(version));
   refresh_tray_menu(*app);
-  return nlohmann::ordered_json(nullptr);
+  return fw::Json(nullptr);
 }
 
 void refresh_tray_menu(fw::App& app) {

@@ -1,16 +1,16 @@
 #pragma once
 // Downloading an offered update: a fresh check, a streamed download with one
 // progress event per chunk, signature verification, then the update is held.
-#include <nlohmann/json.hpp>
 
 #include "framework/app.h"
 #include "framework/result.h"
+#include "framework/json.h"
 
 namespace velmorika {
 
 // The page command: null once the update is held and the tray menu
 // refreshed, or the error text.
-fw::Result<nlohmann::ordered_json> download_update(const fw::AppHandle& app);
+fw::Result<fw::Json> download_update(const fw::AppHandle& app);
 
 void refresh_tray_menu(fw::App& app);
 

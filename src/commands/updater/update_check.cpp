@@ -33,9 +33,9 @@ void announce_if_new(fw::App& app, const fw::Update& update, CheckMode mode) {
   }
 }
 
-fw::Result<nlohmann::ordered_json> as_reply(fw::Result<bool> outcome) {
+fw::Result<fw::Json> as_reply(fw::Result<bool> outcome) {
   if (!outcome) return std::unexpected(outcome.error());
-  return nlohmann::ordered_json(*outcome);
+  return fw::Json(*outcome);
 }
 
 }  // namespace
@@ -56,11 +56,11 @@ fw::Result<bool> run_update_check(const fw::AppHandle& app, CheckMode mode) {
   return true;
 }
 
-fw::Result<nlohmann::ordered_json> start_background_check(const fw::AppHandle& app) {
+fw::Result<fw::Json> start_background_check(const fw::AppHandle& app) {
   return as_reply(run_update_check(app, CheckMode::silent));
 }
 
-fw::Result<nlohmann::ordered_json> check_for_updates(const fw::AppHandle& app) {
+fw::Result<fw::Json> check_for_updates(const fw::AppHandle& app) {
   return as_reply(run_update_check(app, CheckMode::notify));
 }
 

@@ -4,10 +4,10 @@
 // desktop notifications.
 #include <asio/awaitable.hpp>
 #include <chrono>
-#include <nlohmann/json.hpp>
 
 #include "framework/app.h"
 #include "framework/result.h"
+#include "framework/json.h"
 
 namespace velmorika {
 
@@ -19,8 +19,8 @@ inline constexpr std::chrono::seconds kUpdateCheckInterval{14'400};
 fw::Result<bool> run_update_check(const fw::AppHandle& app, CheckMode mode);
 
 // The page commands: reply true or false, or reject with the error text.
-fw::Result<nlohmann::ordered_json> start_background_check(const fw::AppHandle& app);
-fw::Result<nlohmann::ordered_json> check_for_updates(const fw::AppHandle& app);
+fw::Result<fw::Json> start_background_check(const fw::AppHandle& app);
+fw::Result<fw::Json> check_for_updates(const fw::AppHandle& app);
 
 // The endless background task: a silent check at once, then again
 // `interval` after each check has ended. Runs on the runtime's timer, so no

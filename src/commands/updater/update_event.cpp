@@ -1,18 +1,15 @@
 #include "src/commands/updater/update_event.h"
 
-#include <nlohmann/json.hpp>
+#include "framework/json.h"
 
 namespace velmorika {
 namespace {
 
-using json = nlohmann::ordered_json;
+using fw::Json;
+using fw::text_or_null;
 
-json text_or_null(const std::optional<std::string>& value) {
-  return value ? json(*value) : json(nullptr);
-}
-
-json build(const UpdateEvent& e) {
-  json out = json::object();
+Json build(const UpdateEvent& e) {
+  Json out = Json::object();
   switch (e.kind) {
     case UpdateEventKind::available:
       out["kind"] = "available";
@@ -26,7 +23,7 @@ json build(const UpdateEvent& e) {
     case UpdateEventKind::progress:
       out["kind"] = "progress";
       out["downloaded"] = e.downloaded;
-      out["total"] = e.total ? json(*e.total) : json(nullptr);
+      out["total"] = e.total ? Json(*e.total) : Json(nullptr);
       break;
     case UpdateEventKind::downloaded:
       out["kind"] = "downloaded";
@@ -74,7 +71,7 @@ UpdateEvent UpdateEvent::failed(std::string message) {
 std::string UpdateEvent::to_json() const {
   try {
     return build(*this).dump();
-  } catch (const json::exception&) {
+  } catch (const Json::exception&) {
     // Text that is not valid UTF-8 cannot be written as JSON.
     return "{}";
   }

@@ -1,26 +1,22 @@
 #include "src/commands/updater/update_state.h"
 
+#include "framework/json.h"
 #include "framework/updater/semver.h"
 #include "src/commands/updater/update_manager.h"
 
 namespace velmorika {
-namespace {
 
-nlohmann::ordered_json text_or_null(const std::optional<std::string>& value) {
-  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
+using fw::text_or_null;
 
-}  // namespace
-
-nlohmann::ordered_json UpdateState::to_json() const {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+fw::Json UpdateState::to_json() const {
+  fw::Json out = fw::Json::object();
   out["currentVersion"] = current_version;
   out["downloadedVersion"] = text_or_null(downloaded_version);
   out["offeredVersion"] = text_or_null(offered_version);
   return out;
 }
 
-nlohmann::ordered_json get_update_state(fw::App& app) {
+fw::Json get_update_state(fw::App& app) {
   auto& manager = app.state<UpdateManager>();
   UpdateState state;
   state.downloaded_version = manager.downloaded_version();

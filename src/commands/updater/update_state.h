@@ -1,10 +1,10 @@
 #pragma once
 // The reply of `get_update_state`.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "framework/app.h"
+#include "framework/json.h"
 
 namespace velmorika {
 
@@ -14,10 +14,10 @@ struct UpdateState {
   std::optional<std::string> offered_version;
 
   // {"currentVersion":..,"downloadedVersion":..,"offeredVersion":..}
-  nlohmann::ordered_json to_json() const;
+  fw::Json to_json() const;
 };
 
 // The page command; never fails.
-nlohmann::ordered_json get_update_state(fw::App& app);
+fw::Json get_update_state(fw::App& app);
 
 }  // namespace velmorika

@@ -1,4 +1,4 @@
-#include "config/app_config.h"
+#include "config/app_configuration.h"
 
 namespace velmorika {
 namespace {
@@ -50,8 +50,8 @@ fw::Config app_configuration() {
                          "icons/icon.ico"};
   // The installer kind the updater reports; kept from the Windows build.
   config.bundle.bundle_type = "nsis";
-  nlohmann::ordered_json updater = nlohmann::ordered_json::object();
-  updater["endpoints"] = nlohmann::ordered_json::array({VELMORIKA_UPDATER_ENDPOINT});
+  fw::Json updater = fw::Json::object();
+  updater["endpoints"] = fw::Json::array({VELMORIKA_UPDATER_ENDPOINT});
   updater["pubkey"] = VELMORIKA_UPDATER_PUBKEY;
   config.plugins["updater"] = std::move(updater);
   return config;
