@@ -217,15 +217,60 @@ struct PendingPrint {
   }
 };
 
-// A print in flight never hears from a web process that has ended: the
-// operation neither fails nor finishes. Prints of this view end at once with
-// an error instead, and so does a print started after the end.
+// What a view's prints know of its web process. A print in flight never
+// hears from a process that has ended (the operation neither fails nor
+// finishes), and the engine crashes when asked to print a view whose
+// process it has just lost; it tells of the loss a moment later, from its
+// own queue.
+struct ViewProcess {
+  bool ended = false;
+  std::vector<std::shared_ptr<CompletionOnce>> in_flight;
+
+  static void report_ended(CompletionOnce& completion) {
+    completion.report(kPrintFail, PrintStatus::other_error, std::string(kWebProcessEndedText));
+  }
+
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    auto& self = **static_cast<std::shared_ptr<ViewProcess>*>(data);
+    fatal_on_panic([&] {
+      self.ended = true;
+      for (auto& completion : std::exchange(self.in_flight, {})) report_ended(*completion);
+    });
+  }
+};
+
+// Starts a print once the engine's queue has run: a loss of the process
+// that the engine already knows is told by then, and the print is dropped.
+struct DeferredPrint {
+  GObjectPtr<WebKitWebView> view;
+  PrintWatch* watch;
+  std::shared_ptr<ViewProcess> process;
+
+  static gboolean run(gpointer data) {
+    auto* self = static_cast<DeferredPrint*>(data);
+    fatal_on_panic([&] {
+      if (self->process->ended)
+        delete self->watch;  // its completion was reported with the loss
+      else
+        PendingPrint::start_when_loaded(self->view.get(), self->watch);
+    });
+    return G_SOURCE_REMOVE;
+  }
+  static void drop(gpointer data) { delete static_cast<DeferredPrint*>(data); }
+};
+
+// Prints of this view end at once with an error when its web process ends,
+// and so does a print asked for after the end.
 class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
  public:
   explicit WebKitCoreWebView(GObjectPtr<WebKitWebView> view) : view_(std::move(view)) {
-    g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_terminated), this);
+    terminated_handler_ = g_signal_connect_data(
+        view_.get(), "web-process-terminated", G_CALLBACK(ViewProcess::on_terminated),
+        new std::shared_ptr<ViewProcess>(process_),
+        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<ViewProcess>*>(data); },
+        GConnectFlags(0));
   }
-  ~WebKitCoreWebView() override { g_signal_handlers_disconnect_by_data(view_.get(), this); }
+  ~WebKitCoreWebView() override { g_signal_handler_disconnect(view_.get(), terminated_handler_); }
   WebKitCoreWebView(const WebKitCoreWebView&) = delete;
   WebKitCoreWebView& operator=(const WebKitCoreWebView&) = delete;
 
@@ -236,8 +281,8 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     if (!ours) return refuse("print settings of another engine");
     if (!on_completed) return std::unexpected(PrintCallError{kPrintPointer, ""});
     auto completion = std::make_shared<CompletionOnce>(std::move(on_completed));
-    if (ended_) {
-      report_ended(*completion);
+    if (process_->ended) {
+      ViewProcess::report_ended(*completion);
       return {};
     }
     if (is_virtual_printer(gtk_printer_name(ours->printer))) {
@@ -249,7 +294,7 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view_.get()),
                                           ours->backgrounds);
 
-    in_flight_.push_back(completion);
+    process_->in_flight.push_back(completion);
     auto* watch =
         new PrintWatch{GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(view_.get())),
                        std::move(completion)};
@@ -258,27 +303,17 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     webkit_print_operation_set_page_setup(operation, setup.get());
     g_signal_connect(operation, "failed", G_CALLBACK(PrintWatch::on_failed), watch);
     g_signal_connect(operation, "finished", G_CALLBACK(PrintWatch::on_finished), watch);
-    // Never shows a dialog; an unknown printer fails when it starts.
-    PendingPrint::start_when_loaded(view_.get(), watch);
+    // Never shows a dialog; an unknown printer fails when it starts. Below
+    // the engine's own queue in priority.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &DeferredPrint::run,
+                    new DeferredPrint{view_, watch, process_}, &DeferredPrint::drop);
     return {};
   }
 
  private:
-  static void report_ended(CompletionOnce& completion) {
-    completion.report(kPrintFail, PrintStatus::other_error, std::string(kWebProcessEndedText));
-  }
-
-  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-    auto* self = static_cast<WebKitCoreWebView*>(data);
-    fatal_on_panic([&] {
-      self->ended_ = true;
-      for (auto& completion : std::exchange(self->in_flight_, {})) report_ended(*completion);
-    });
-  }
-
   GObjectPtr<WebKitWebView> view_;
-  bool ended_ = false;
-  std::vector<std::shared_ptr<CompletionOnce>> in_flight_;
+  std::shared_ptr<ViewProcess> process_ = std::make_shared<ViewProcess>();
+  gulong terminated_handler_ = 0;
 };
 
 class WebKitPrintController final : public PrintController {

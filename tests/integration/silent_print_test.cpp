@@ -3,6 +3,8 @@
 // sends each job to a fake network printer, so the test reads the document
 // that arrived (a PDF: page size with pdfinfo, text with pdftotext).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <condition_variable>
@@ -15,7 +17,6 @@
 #include <thread>
 
 #include "framework/builder.h"
-#include "framework/gtk/webview_window.h"
 #include "framework/print/webkit_print_engine.h"
 #include "framework/spooler/cups_spooler.h"
 #include "src/commands/print/print_commands.h"
@@ -24,6 +25,7 @@
 #include "tests/support/fake_printer.h"
 #include "tests/support/http_server.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/web_processes.h"
 
 namespace velmorika {
 namespace {
@@ -296,21 +298,18 @@ TEST_F(SilentPrintTest, AJobWhoseWebProcessEndsFailsAtOnce) {
     released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
     return test_support::ServerResponse::text("");
   });
+  // Killed as the kernel's out-of-memory killer would end it: this test's
+  // only web view is the print worker's.
   struct Killer {
-    const fw::AppHandle* app;
     test_support::HttpServer* server;
     bool done = false;
-  } killer{&app(), &never};
+  } killer{&never};
   const guint timer = g_timeout_add(
       50,
       [](gpointer data) -> gboolean {
         auto* killer = static_cast<Killer*>(data);
         if (killer->server->request_count() == 0) return G_SOURCE_CONTINUE;
-        for (const auto& window : (*killer->app)->windows()) {
-          auto view = std::dynamic_pointer_cast<fw::GtkWebviewWindow>(window);
-          if (view && view->label().starts_with(kPrintWorkerLabelPrefix) && view->web_view())
-            webkit_web_view_terminate_web_process(view->web_view());
-        }
+        for (pid_t web : test_support::web_processes_of(getpid())) kill(web, SIGKILL);
         killer->done = true;
         return G_SOURCE_REMOVE;
       },
