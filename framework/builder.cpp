@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "framework/gtk/frame_guard.h"
 #include "framework/gtk/web_sandbox.h"
 #include "framework/ipc/page_bridge.h"
 #include "framework/panic.h"
@@ -152,6 +153,7 @@ std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
   if (hooks == WebviewHooks::installed) {
     // The page-call bridge comes first, so every document of this webview has it.
     install_page_bridge(app, *window);
+    install_frame_guard(window->content_manager());
     for (auto& hook : platform.webview_hooks) hook(app, *window);
   }
   app->add_window(window);

@@ -8,10 +8,9 @@ DrivenShell::DrivenShell(Environment extra_env, std::vector<std::string> wrapper
   pos_->set_root_page("driver.html");
   display_ = std::make_unique<VirtualDisplay>(
       DisplayOptions{.tray_host = false, .width = kScreenWidth, .height = kScreenHeight});
-  shell_ = std::make_unique<ShellProcess>(
-      *display_, ShellOptions{.pos_url = pos_->origin(),
-                              .extra_env = std::move(extra_env),
-                              .wrapper = std::move(wrapper)});
+  shell_ = std::make_unique<ShellProcess>(*display_, ShellOptions{.pos_url = pos_->origin(),
+                                                                  .extra_env = std::move(extra_env),
+                                                                  .wrapper = std::move(wrapper)});
   // Found while it is mapped: a minimised window is no longer "visible".
   window_id();
 }
