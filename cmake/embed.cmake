@@ -7,6 +7,7 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
 find_program(BROTLI_EXECUTABLE brotli REQUIRED)
 
 add_executable(velmorika_icon_rgba ${CMAKE_SOURCE_DIR}/tools/icon_rgba.cpp)
+target_include_directories(velmorika_icon_rgba PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(velmorika_icon_rgba PRIVATE PkgConfig::GTK3)
 
 # The splash page and the default window icon, for the application context.

@@ -1,5 +1,7 @@
 #include "config/app_configuration.h"
 
+#include "config/updater_settings.h"
+
 namespace velmorika {
 namespace {
 
@@ -51,8 +53,8 @@ fw::Config app_configuration() {
   // The installer kind the updater reports; kept from the Windows build.
   config.bundle.bundle_type = "nsis";
   fw::Json updater = fw::Json::object();
-  updater["endpoints"] = fw::Json::array({VELMORIKA_UPDATER_ENDPOINT});
-  updater["pubkey"] = VELMORIKA_UPDATER_PUBKEY;
+  updater["endpoints"] = fw::Json::array({std::string(build::updater_endpoint)});
+  updater["pubkey"] = std::string(build::updater_pubkey);
   config.plugins["updater"] = std::move(updater);
   return config;
 }

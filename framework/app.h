@@ -54,7 +54,10 @@ class App : public std::enable_shared_from_this<App> {
     return states_.manage<T>(std::move(value));
   }
 
-  Runtime& runtime() { return Runtime::shared(); }
+  Runtime& runtime() { return runtime_ ? *runtime_ : Runtime::shared(); }
+  // Runs the app's tasks on `runtime` instead of the shared one (tests size
+  // the pool as a small till's); `runtime` must outlive the app's tasks.
+  void use_runtime(Runtime& runtime) { runtime_ = &runtime; }
   Dispatcher& main_thread() { return *dispatcher_; }
 
   // Windows by label.
@@ -100,6 +103,7 @@ class App : public std::enable_shared_from_this<App> {
   bool cleaned_up_ = false;
   std::function<void(int)> process_exit_;
   std::function<void(int)> loop_quit_;
+  Runtime* runtime_ = nullptr;
 };
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "framework/gtk/first_paint.h"
 #include "framework/gtk/frame_guard.h"
 #include "framework/gtk/web_sandbox.h"
 #include "framework/ipc/page_bridge.h"
@@ -174,6 +175,30 @@ std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
   return window;
 }
 
+void start(const AppHandle& app) {
+  fatal_on_panic([&] {
+    std::vector<std::shared_ptr<GtkWebviewWindow>> shown;
+    for (const auto& config : app->config().windows) {
+      if (!config.create) continue;
+      auto window = create_webview_window(app, config, WebviewHooks::installed);
+      if (auto loaded = window->navigate(window_start_url(config)); !loaded)
+        fatal_exit("Failed to setup app: " + loaded.error());
+      shown.push_back(std::move(window));
+    }
+    // Setup navigates away from the embedded pages; asked for in this same
+    // turn, that navigation would replace them before they ever appear.
+    auto remaining = std::make_shared<std::size_t>(shown.size());
+    auto run_setup = [app, remaining] {
+      if (*remaining > 0 && --*remaining > 0) return;
+      auto& setup = app->state<WebPlatform>().setup;
+      if (!setup) return;
+      if (auto done = setup(app); !done) fatal_exit("Failed to setup app: " + done.error());
+    };
+    if (shown.empty()) return run_setup();
+    for (const auto& window : shown) when_painted(window->web_view(), kFirstPaintBound, run_setup);
+  });
+}
+
 void run(const AppHandle& app) {
   static int exit_code = 0;
   app->set_loop_quit([](int code) {
@@ -184,19 +209,7 @@ void run(const AppHandle& app) {
   g_idle_add_full(
       G_PRIORITY_HIGH_IDLE,
       [](gpointer data) -> gboolean {
-        const AppHandle& app = *static_cast<AppHandle*>(data);
-        fatal_on_panic([&] {
-          for (const auto& config : app->config().windows) {
-            if (!config.create) continue;
-            auto window = create_webview_window(app, config, WebviewHooks::installed);
-            if (auto loaded = window->navigate(window_start_url(config)); !loaded)
-              fatal_exit("Failed to setup app: " + loaded.error());
-          }
-          auto& setup = app->state<WebPlatform>().setup;
-          if (setup) {
-            if (auto done = setup(app); !done) fatal_exit("Failed to setup app: " + done.error());
-          }
-        });
+        start(*static_cast<AppHandle*>(data));
         return G_SOURCE_REMOVE;
       },
       boxed, [](gpointer data) { delete static_cast<AppHandle*>(data); });

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the application from plugins, managed state, the setup hook and the
 // command handler, then runs the GTK main loop on the calling thread.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,11 +42,21 @@ class Builder {
   std::vector<WebviewHook> webview_hooks_;
 };
 
-// Runs the event loop: when it is ready, creates the configured windows on
-// their embedded pages, then calls the setup hook once. A window that cannot
-// be created or a setup error is fatal ("Failed to setup app: ..."). Never
-// returns; the process ends with the exit code asked for.
+// Runs the event loop and `start`s the application in it. Never returns; the
+// process ends with the exit code asked for.
 [[noreturn]] void run(const AppHandle& app);
+
+// How long setup waits at most for the configured windows to show their
+// embedded pages: far above the few hundred milliseconds a page from memory
+// takes on a busy till, and a hidden window (which never paints) delays setup
+// by no more than this.
+inline constexpr std::chrono::milliseconds kFirstPaintBound{5000};
+
+// On the main thread, with the loop running: creates the configured windows
+// on their embedded pages and, once these are on screen (see when_painted),
+// calls the setup hook once. A window that cannot be created or a setup error
+// is fatal ("Failed to setup app: ...").
+void start(const AppHandle& app);
 
 // The engine objects shared by every webview of the application.
 struct WebPlatform {

@@ -1,5 +1,7 @@
 #include "framework/runtime.h"
 
+#include "framework/blocking.h"
+
 #include <asio/detached.hpp>
 #include <asio/post.hpp>
 #include <cstdio>
@@ -11,6 +13,9 @@ Runtime::Runtime(unsigned threads) : pool_(threads == 0 ? 1 : threads) {}
 
 Runtime::~Runtime() {
   pool_.stop();
+  // A blocking call started from the pool posts its completion here; the
+  // pool must outlive that post.
+  detail::wait_for_blocking_calls(pool_);
   pool_.join();
 }
 

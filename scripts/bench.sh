@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 ./scripts/install-deps.sh
 ./scripts/bench-deps.sh
-BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+BUILD_DIR=${BUILD_DIR:-build-dev}
+BUILD_DIR="$BUILD_DIR" ./scripts/configure.sh
 cmake --build "$BUILD_DIR" -j"$(( $(nproc) > 8 ? 8 : $(nproc) ))" >/dev/null
 
 PIDS=()

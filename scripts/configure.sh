@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Configures the local build used by run.sh and test.sh. It carries a loopback
-# update endpoint and the test update key, so a local run or a test never asks
-# the real update server; release builds keep the CMake defaults.
+# Configures the development build used by run.sh, test.sh and bench.sh (the
+# `dev` preset, in build-dev/ unless BUILD_DIR says otherwise). It carries a
+# loopback update endpoint and the test update key, so a local run or a test
+# never asks the real update server; it cannot be installed or packaged.
+# Releases use the `release` preset instead (README, "Releases").
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORIKA_UPDATER_ENDPOINT="http://127.0.0.1:47615/applications/desktop/latest.json" \
-  -DVELMORIKA_UPDATER_PUBKEY="$(cat tests/fixtures/updater/test.pub.b64)" >/dev/null
+BUILD_DIR=${BUILD_DIR:-build-dev}
+cmake --preset dev -B "$BUILD_DIR" >/dev/null

@@ -6,8 +6,10 @@ source "$(dirname "$0")/lib/install-packages.sh"
 
 PACKAGES=(
   # build
-  build-essential cmake pkg-config git clang-19 libclang-rt-19-dev
+  build-essential cmake ninja-build pkg-config git clang-19 libclang-rt-19-dev
   llvm-19
+  # the Debian package: dependencies from the binary, checks of the entry
+  dpkg-dev desktop-file-utils
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libcups2-dev
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libsodium-dev
@@ -20,6 +22,8 @@ PACKAGES=(
   bubblewrap xdg-dbus-proxy
   # test tools
   python3 minisign poppler-utils imagemagick zip unzip procps psmisc
+  # the reference dbusmenu client (dbusmenu-dumper), reading the tray menu
+  libdbusmenu-tools
 )
 
 install_packages "${PACKAGES[@]}"

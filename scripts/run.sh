@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 ./scripts/install-deps.sh
-BUILD_DIR=${BUILD_DIR:-build}
+BUILD_DIR=${BUILD_DIR:-build-dev}
 BUILD_DIR="$BUILD_DIR" ./scripts/configure.sh
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target velmorika-pos
 
@@ -16,7 +16,8 @@ cleanup() { for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 source "$ROOT/scripts/lib/virtual-display.sh"
 
-saved_origin="${XDG_DATA_HOME:-$HOME/.local/share}/com.velmorika.posdesktop/runtime-origin.txt"
+identifier=$(sed -n 's/^VELMORIKA_APP_IDENTIFIER:INTERNAL=//p' "$BUILD_DIR/CMakeCache.txt")
+saved_origin="${XDG_DATA_HOME:-$HOME/.local/share}/$identifier/runtime-origin.txt"
 if [[ -z "${VELMORIKA_POS_URL:-}" && ! -s "$saved_origin" ]]; then
   exec {demo_fd}< <(python3 "$ROOT/demo/server.py")
   PIDS+=($!)

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-BUILD_DIR=${BUILD_DIR:-build}
+BUILD_DIR=${BUILD_DIR:-build-dev}
 BUILD_DIR="$BUILD_DIR" ./scripts/configure.sh
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 cd "$BUILD_DIR"

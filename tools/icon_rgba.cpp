@@ -5,40 +5,18 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
-namespace {
-
-std::uint32_t le32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-}  // namespace
+#include "tools/ico_directory.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s icon.ico out.cpp\n", argv[0]);
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  std::vector<unsigned char> ico((std::istreambuf_iterator<char>(in)), {});
-  if (ico.size() < 6) {
-    std::fprintf(stderr, "%s: not an icon file\n", argv[1]);
-    return 1;
-  }
-  const unsigned count = ico[4] | (ico[5] << 8);
-  for (unsigned i = 0; i < count; ++i) {
-    const unsigned char* entry = ico.data() + 6 + 16 * i;
-    if (6 + 16 * (i + 1) > ico.size()) break;
-    const unsigned width = entry[0] == 0 ? 256 : entry[0];
-    if (width != 32) continue;
-    const std::uint32_t size = le32(entry + 8), offset = le32(entry + 12);
-    if (offset + size > ico.size()) break;
+  std::vector<unsigned char> file;
+  std::vector<ico::Image> images;
+  if (int status = ico::load(argc, argv, 3, "icon.ico out.cpp", file, images)) return status;
+  for (const ico::Image& image : images) {
+    if (image.width != 32) continue;
     GError* error = nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
-    if (!loader || !gdk_pixbuf_loader_write(loader, ico.data() + offset, size, &error) ||
+    if (!loader || !gdk_pixbuf_loader_write(loader, image.data, image.size, &error) ||
         !gdk_pixbuf_loader_close(loader, &error)) {
       std::fprintf(stderr, "cannot decode the 32x32 image: %s\n",
                    error ? error->message : "unknown error");

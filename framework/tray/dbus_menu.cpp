@@ -178,25 +178,33 @@ GVariant* DbusMenu::item_properties(const MenuItem& item, GVariant* names) const
   return g_variant_builder_end(&props);
 }
 
-GVariant* DbusMenu::layout(int parent, GVariant* names) const {
-  GVariantBuilder children;
-  g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
-  if (parent != 0) {
-    const MenuItem* entry = item(parent);
-    return g_variant_new("(i@a{sv}av)", parent, item_properties(*entry, names), &children);
-  }
-  for (const auto& each : menu_.items) {
-    GVariantBuilder none;
-    g_variant_builder_init(&none, G_VARIANT_TYPE("av"));
-    g_variant_builder_add(
-        &children, "v",
-        g_variant_new("(i@a{sv}av)", numbers_.at(each.id), item_properties(each, names), &none));
-  }
+GVariant* DbusMenu::root_properties(GVariant* names) const {
   GVariantBuilder root;
   g_variant_builder_init(&root, G_VARIANT_TYPE("a{sv}"));
   if (wanted(names, "children-display"))
     g_variant_builder_add(&root, "{sv}", "children-display", g_variant_new_string("submenu"));
-  return g_variant_new("(ia{sv}av)", 0, &root, &children);
+  return g_variant_builder_end(&root);
+}
+
+GVariant* DbusMenu::properties_of(int number, GVariant* names) const {
+  if (number == 0) return root_properties(names);
+  const MenuItem* entry = item(number);
+  return entry ? item_properties(*entry, names) : nullptr;
+}
+
+GVariant* DbusMenu::layout(int parent, GVariant* names) const {
+  GVariantBuilder children;
+  g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
+  if (parent == 0) {
+    for (const auto& each : menu_.items) {
+      GVariantBuilder none;
+      g_variant_builder_init(&none, G_VARIANT_TYPE("av"));
+      g_variant_builder_add(
+          &children, "v",
+          g_variant_new("(i@a{sv}av)", numbers_.at(each.id), item_properties(each, names), &none));
+    }
+  }
+  return g_variant_new("(i@a{sv}av)", parent, properties_of(parent, names), &children);
 }
 
 GVariant* DbusMenu::group_properties(GVariant* ids, GVariant* names) const {
@@ -206,12 +214,14 @@ GVariant* DbusMenu::group_properties(GVariant* ids, GVariant* names) const {
   GVariantIter iter;
   g_variant_iter_init(&iter, ids);
   for (gint32 number; g_variant_iter_next(&iter, "i", &number);) asked.push_back(number);
-  // No ids asks for every item.
-  if (asked.empty())
+  // No ids asks for every entry, the root included.
+  if (asked.empty()) {
+    asked.push_back(0);
     for (const auto& each : menu_.items) asked.push_back(numbers_.at(each.id));
+  }
   for (int number : asked)
-    if (const MenuItem* entry = item(number))
-      g_variant_builder_add(&out, "(i@a{sv})", number, item_properties(*entry, names));
+    if (GVariant* props = properties_of(number, names))
+      g_variant_builder_add(&out, "(i@a{sv})", number, props);
   return g_variant_builder_end(&out);
 }
 
@@ -253,9 +263,8 @@ void DbusMenu::handle_call(const std::string& method, GVariant* params,
     gint32 number = 0;
     const gchar* name = nullptr;
     g_variant_get(params, "(i&s)", &number, &name);
-    const MenuItem* entry = item(number);
-    if (!entry) return return_unknown_item(invocation, number);
-    GVariant* props = item_properties(*entry, nullptr);
+    GVariant* props = properties_of(number, nullptr);
+    if (!props) return return_unknown_item(invocation, number);
     GVariant* value = g_variant_lookup_value(props, name, nullptr);
     g_variant_unref(g_variant_ref_sink(props));
     if (!value)

@@ -41,6 +41,9 @@ class DbusMenu {
   int number_of(const std::string& id);
   const MenuItem* item(int number) const;
   GVariant* item_properties(const MenuItem& item, GVariant* names) const;
+  GVariant* root_properties(GVariant* names) const;
+  // The root's (0) or an item's properties; nothing for an unknown number.
+  GVariant* properties_of(int number, GVariant* names) const;
   GVariant* layout(int parent, GVariant* names) const;
   GVariant* group_properties(GVariant* ids, GVariant* names) const;
   bool click(int number, const std::string& event);

@@ -14,6 +14,9 @@ constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+// The bus answers at once; a bus that does not must not hold up start-up
+// for long, the XEmbed icon stands in then.
+constexpr int kRequestNameTimeoutMs = 5000;
 
 constexpr const char* kIntrospection = R"xml(
 <node>
@@ -148,7 +151,7 @@ Status StatusNotifierItem::start() {
   GVariant* reply = g_dbus_connection_call_sync(
       connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "RequestName", g_variant_new("(su)", bus_name_.c_str(), 4u /* do not queue */),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err.out);
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kRequestNameTimeoutMs, nullptr, &err.out);
   if (!reply) return error("the tray item's bus name could not be owned: " + err.message());
   guint32 outcome = 0;
   g_variant_get(reply, "(u)", &outcome);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "framework/blocking.h"
 #include "framework/ipc/args.h"
 #include "framework/ipc/page_calls.h"
 #include "src/lib/command_table.h"
@@ -105,6 +106,15 @@ const CommandBodies::AsyncBody* async_body(CommandId id, const CommandBodies& bo
   }
 }
 
+// Commands whose body waits on a server (a health probe, an update transfer)
+// or on the disk (writing out an installer). Their task runs on a blocking
+// thread: a server that never answers then holds that thread only, never a
+// worker of the command pool that every other asynchronous call needs.
+bool waits_on_the_outside(CommandId id) {
+  return id == download_update || id == check_for_updates || id == get_network_status ||
+         id == start_background_check || id == apply_update_and_restart;
+}
+
 // The reply owed to a call whose task ended in an exception.
 std::string task_failure_text(std::string_view name, const std::exception_ptr& error) {
   const std::string head = "command " + std::string(name) + " failed";
@@ -125,8 +135,7 @@ bool dispatch_command(fw::Invoke& call, const CommandBodies& bodies) {
   if (const auto* body = async_body(*id, bodies)) {
     // The task owns the whole call; nothing of it is read on this thread.
     auto task_call = std::make_shared<fw::Invoke>(std::move(call));
-    fw::Runtime& runtime = task_call->app->runtime();
-    runtime.spawn([task_call, body = *body] {
+    auto task = [task_call, body = *body] {
       try {
         body(task_call->app, task_call->responder);
       } catch (...) {
@@ -136,7 +145,12 @@ bool dispatch_command(fw::Invoke& call, const CommandBodies& bodies) {
             task_failure_text(task_call->command, std::current_exception()));
         throw;
       }
-    });
+    };
+    if (waits_on_the_outside(*id)) {
+      fw::spawn_blocking(std::move(task));
+    } else {
+      task_call->app->runtime().spawn(std::move(task));
+    }
     return true;
   }
   call.responder.reply(run_sync_command(*id, call, bodies));

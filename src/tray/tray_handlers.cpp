@@ -1,5 +1,6 @@
 #include "src/tray/tray_handlers.h"
 
+#include "framework/blocking.h"
 #include "src/lib/main_window.h"
 #include "src/tray/tray_update_actions.h"
 
@@ -18,10 +19,11 @@ void on_tray_menu_event(const fw::AppHandle& app, const fw::TrayMenuEvent& event
   } else if (id == "restart") {
     app->restart();
   } else if (id == "check_update") {
-    // Every click starts its own task; nothing waits for it.
-    app->runtime().spawn([task = tasks.check_update, app] { task(app); });
+    // Every click starts its own task; nothing waits for it. Both wait on a
+    // server or the disk, so they run off the command pool.
+    fw::spawn_blocking([task = tasks.check_update, app] { task(app); });
   } else if (id == "restart_update") {
-    app->runtime().spawn([task = tasks.restart_update, app] { task(app); });
+    fw::spawn_blocking([task = tasks.restart_update, app] { task(app); });
   }
 }
 

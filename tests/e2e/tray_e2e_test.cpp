@@ -392,6 +392,22 @@ TEST_F(TraySniE2E, TheItemStandsInForTheXEmbedIconAndItsMenuDrivesTheShell) {
   EXPECT_EQ(host_->menu(item_).size(), 5u);
   EXPECT_FALSE(icon_window());
 
+  // The reference dbusmenu client, which hosts build on, reads the same
+  // menu: the five labels in order, only "Restart & Update" disabled.
+  const auto dumped = x(
+      {"/usr/libexec/dbusmenu-dumper", "--dbus-name=" + item_.bus_name, "--dbus-object=/MenuBar"});
+  size_t at = 0;
+  for (const char* label :
+       {"Open Velmorika POS", "Check for Updates", "Restart & Update", "Restart", "Quit"}) {
+    at = dumped.find("'" + std::string(label) + "'", at);
+    EXPECT_NE(at, std::string::npos) << label << " in\n" << dumped;
+  }
+  const auto disabled = dumped.find("\"enabled\": false");
+  ASSERT_NE(disabled, std::string::npos) << dumped;
+  EXPECT_EQ(disabled, dumped.rfind("\"enabled\": false")) << dumped;
+  const auto entry_rest = dumped.substr(disabled, dumped.find('}', disabled) - disabled);
+  EXPECT_NE(entry_rest.find("'Restart & Update'"), std::string::npos) << dumped;
+
   // The host's primary click and "Open Velmorika POS" each bring a
   // minimised window back.
   const auto main = main_;

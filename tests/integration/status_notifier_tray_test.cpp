@@ -261,6 +261,14 @@ TEST_F(StatusNotifierTray, TheXEmbedIconShowsWhileNoWatcherIsOnTheBus) {
   EXPECT_EQ(without_ids(host_->menu(item)), expected_menu(false));
 }
 
+TEST_F(StatusNotifierTray, AWatcherThatRefusesTheItemLeavesTheXEmbedIconShown) {
+  host_->refuse_registrations(true);
+  host_->start_watcher();
+  install();
+  EXPECT_TRUE(eventually([&] { return fallback_->visible == 1; }));
+  EXPECT_TRUE(host_->registrations().empty());
+}
+
 TEST_F(StatusNotifierTray, WithoutASessionBusTheXEmbedIconShows) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorika-test-bus", 1);
   install();
@@ -294,7 +302,8 @@ TEST_F(StatusNotifierTray, MenuCallsWithUnknownEntriesAreRefusedAndGroupsAreServ
     EXPECT_NE(error.find("InvalidArgs"), std::string::npos) << error;
   }
 
-  // A label and every entry's properties read one by one and as a group.
+  // A label, and the properties of the root and every entry as a group (how
+  // the reference client reads the menu).
   EXPECT_EQ(printed(host_->menu_call(item, "GetProperty", g_variant_new("(is)", quit, "label"))),
             "(<'Quit'>,)");
   GVariant* group = host_->menu_call(
@@ -303,7 +312,7 @@ TEST_F(StatusNotifierTray, MenuCallsWithUnknownEntriesAreRefusedAndGroupsAreServ
                     g_variant_new_strv({}, 0)));
   ASSERT_NE(group, nullptr);
   GVariant* entries = g_variant_get_child_value(group, 0);
-  EXPECT_EQ(g_variant_n_children(entries), 5u);
+  EXPECT_EQ(g_variant_n_children(entries), 6u) << "the root and the five entries";
   g_variant_unref(entries);
   g_variant_unref(group);
   EXPECT_EQ(printed(host_->menu_call(item, "AboutToShow", g_variant_new("(i)", 0))), "(false,)");

@@ -29,7 +29,9 @@ void handle_call(GDBusConnection*, const gchar* sender, const gchar*, const gcha
   if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
     const gchar* service = nullptr;
     g_variant_get(params, "(&s)", &service);
-    static_cast<StatusNotifierHost*>(self)->on_register(sender, service);
+    if (!static_cast<StatusNotifierHost*>(self)->on_register(sender, service))
+      return g_dbus_method_invocation_return_dbus_error(
+          invocation, "org.freedesktop.DBus.Error.AccessDenied", "registrations refused");
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
@@ -131,13 +133,20 @@ void StatusNotifierHost::stop_watcher() {
   if (reply) g_variant_unref(reply);
 }
 
-void StatusNotifierHost::on_register(const std::string& sender, const std::string& service) {
+void StatusNotifierHost::refuse_registrations(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refusing_ = refuse;
+}
+
+bool StatusNotifierHost::on_register(const std::string& sender, const std::string& service) {
   // A path alone names an object of the caller; otherwise the service is a
   // bus name with the item at the usual path.
   ItemAddress item = service.starts_with("/") ? ItemAddress{sender, service}
                                               : ItemAddress{service, "/StatusNotifierItem"};
   std::lock_guard lock(mutex_);
+  if (refusing_) return false;
   registrations_.push_back(std::move(item));
+  return true;
 }
 
 void StatusNotifierHost::on_menu_signal(const std::string& name) {

@@ -51,6 +51,9 @@ class StatusNotifierHost {
   void start_watcher();
   void stop_watcher();
 
+  // While set, registrations are answered with an error (and not kept).
+  void refuse_registrations(bool refuse);
+
   // Items registered so far, in order (a re-registration counts again).
   std::vector<ItemAddress> registrations() const;
   // Whether the registered item's bus name still has an owner.
@@ -81,7 +84,8 @@ class StatusNotifierHost {
   int menu_signals(const std::string& name) const;
 
   // Called on the host's thread.
-  void on_register(const std::string& sender, const std::string& service);
+  // False: refused.
+  bool on_register(const std::string& sender, const std::string& service);
   void on_menu_signal(const std::string& name);
 
  private:
@@ -95,6 +99,7 @@ class StatusNotifierHost {
   mutable std::mutex mutex_;
   std::condition_variable started_;
   std::vector<ItemAddress> registrations_;
+  bool refusing_ = false;
   std::map<std::string, int> menu_signals_;
   std::string failure_;
   bool ready_ = false;

@@ -71,4 +71,29 @@ bool tray_host_running(const std::string& display) {
   return reply && reply->owner != XCB_NONE;
 }
 
+std::optional<WindowPixels> window_pixels(const std::string& display, const std::string& window) {
+  Connection c(display);
+  if (!c.usable()) return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(std::strtoul(window.c_str(), nullptr, 10));
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(c.xcb, xcb_get_geometry(c.xcb, id), nullptr), &std::free);
+  if (!geometry || geometry->width == 0 || geometry->height == 0) return std::nullopt;
+  Reply<xcb_get_image_reply_t> image(
+      xcb_get_image_reply(c.xcb,
+                          xcb_get_image(c.xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, geometry->width,
+                                        geometry->height, ~0u),
+                          nullptr),
+      &std::free);
+  // Depth 24 comes as 32-bit pixels, blue first, on every X server we use.
+  if (!image || image->depth != 24) return std::nullopt;
+  const std::size_t count = std::size_t(geometry->width) * geometry->height;
+  if (std::size_t(xcb_get_image_data_length(image.get())) < count * 4) return std::nullopt;
+  const std::uint8_t* data = xcb_get_image_data(image.get());
+  WindowPixels out{geometry->width, geometry->height, {}};
+  out.pixels.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    out.pixels.push_back({data[4 * i + 2], data[4 * i + 1], data[4 * i]});
+  return out;
+}
+
 }  // namespace test_support

@@ -1,19 +1,17 @@
 #include "src/commands/network/get_network_status.h"
 
-#include "src/commands/network/emit_network_status.h"
-#include "src/commands/network/probe_network.h"
+#include "framework/blocking.h"
+#include "src/commands/network/network_monitor.h"
 
 namespace velmorika {
 
 fw::Json get_network_status(fw::App& app) {
-  AppConfig& config = app.state<AppConfig>();
-  const NetworkStatus status = probe_network(config);
-  emit_network_status(app, config, status, StatusPush::kForced);
-  return std::string(network_status_text(status));
+  return std::string(network_status_text(probe_and_emit(app, StatusPush::kForced)));
 }
 
 void spawn_get_network_status(const fw::AppHandle& app, fw::Responder responder) {
-  app->runtime().spawn(
+  // The probe may wait seconds on the server: never on a worker of the pool.
+  fw::spawn_blocking(
       [app, responder = std::move(responder)] { responder.resolve(get_network_status(*app)); });
 }
 

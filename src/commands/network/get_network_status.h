@@ -11,7 +11,8 @@ namespace velmorika {
 // The command's body; blocks the calling worker for the probe.
 fw::Json get_network_status(fw::App& app);
 
-// Runs the body as one task on the runtime and replies through `responder`.
+// Runs the body on a blocking thread (off the command pool) and replies
+// through `responder`.
 void spawn_get_network_status(const fw::AppHandle& app, fw::Responder responder);
 
 }  // namespace velmorika

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "config/app_identity.h"
 #include "framework/result.h"
 
 namespace velmorika {
 
 inline constexpr std::string_view kBuiltInPosOrigin = "https://pos.velmorika.com";
-inline constexpr std::string_view kAppIdentifier = "com.velmorika.posdesktop";
+inline constexpr std::string_view kAppIdentifier = build::identifier;
 inline constexpr std::string_view kRuntimeOriginFileName = "runtime-origin.txt";
 inline constexpr const char* kPosUrlEnvVar = "VELMORIKA_POS_URL";
 

@@ -1,5 +1,6 @@
 #include "src/commands/updater/update_check.h"
 
+#include "framework/blocking.h"
 #include "framework/runtime.h"
 #include "framework/updater/app_updater.h"
 #include "src/commands/updater/emit_update.h"
@@ -69,7 +70,7 @@ asio::awaitable<void> background_update_check(fw::AppHandle app,
   while (true) {
     // The outcome, an error included, is of no use here: the page learns of
     // new versions through the "available" event.
-    (void)run_update_check(app, CheckMode::silent);
+    (void)co_await fw::off_pool([&] { return run_update_check(app, CheckMode::silent); });
     co_await fw::Runtime::sleep(interval);
   }
 }
