@@ -44,10 +44,15 @@ class FrameGuard : public testing::Test {
   }
 
   // Whether the POS document is still the first one; its address otherwise.
-  json document_now() {
+  // A document that is being replaced may take a step and never answer it:
+  // while a navigation may be under way, ask with a short wait, again.
+  json document_now(std::chrono::milliseconds wait = 30s) {
     return shell_.step(
-        "return window.marker === 'the first POS document' ? 'unchanged' : "
-        "location.href;");
+        "return window.marker === 'the first POS document' ? 'unchanged' : location.href;",
+        nullptr, wait);
+  }
+  bool document_becomes(const std::string& url) {
+    return shell_.eventually([&] { return document_now(2s) == ok(url); });
   }
 
   static std::string encoded(const std::string& url) {
@@ -82,7 +87,7 @@ TEST_F(FrameGuard, AForeignFrameCannotNavigateTheTopWithoutAClick) {
 TEST_F(FrameGuard, AFrameOfThePosOriginNavigatesTheTop) {
   const std::string to = shell_.pos().origin() + "/?moved";
   add_probe(shell_.pos().origin(), "do=top&to=" + encoded(to));
-  EXPECT_TRUE(shell_.eventually([&] { return document_now() == ok(to); })) << shell_.diagnostics();
+  EXPECT_TRUE(document_becomes(to)) << shell_.diagnostics();
 }
 
 TEST_F(FrameGuard, AClickedLinkInAForeignFrameNavigatesTheTop) {
@@ -90,7 +95,7 @@ TEST_F(FrameGuard, AClickedLinkInAForeignFrameNavigatesTheTop) {
   add_probe(foreign_->origin(), "do=link&to=" + encoded(to));
   ASSERT_EQ(probe("link"), json("ready"));
   click_frame();
-  EXPECT_TRUE(shell_.eventually([&] { return document_now() == ok(to); })) << shell_.diagnostics();
+  EXPECT_TRUE(document_becomes(to)) << shell_.diagnostics();
 }
 
 TEST_F(FrameGuard, AForeignFramesDialogsAndPrintAreQuiet) {
