@@ -42,10 +42,14 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
   if (hints)
     gtk_window_set_geometry_hints(self->window_, nullptr, &geometry, GdkWindowHints(hints));
 
+  if (config.placeholder_color) self->show_placeholder(*config.placeholder_color);
+
   self->web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                  "user-content-manager", content_manager, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(self->web_view_);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  if (config.default_charset)
+    webkit_settings_set_default_charset(settings, config.default_charset->c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->web_view_));
 
   auto* raw = self.get();
@@ -347,6 +351,34 @@ Result<std::optional<MonitorInfo>> GtkWebviewWindow::monitor_from_point(double x
   if (!display) return std::optional<MonitorInfo>();
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   return maybe_monitor(gdk_display_get_monitor_at_point(display, int(x) / scale, int(y) / scale));
+}
+
+// The web view draws nothing until its first frame has come from the web
+// process, a few hundred milliseconds after start on a machine without a
+// GPU; the window's own background shows meanwhile. In the colour of the
+// first page, the window's first paint is already that page's colour.
+void GtkWebviewWindow::show_placeholder(const std::string& color) {
+  GdkRGBA rgba;
+  if (!gdk_rgba_parse(&rgba, color.c_str())) return;
+  GPtr<char, g_free> text(gdk_rgba_to_string(&rgba));
+  const std::string css =
+      std::string("* { background-color: ") + text.get() + "; background-image: none; }";
+  placeholder_ = GObjectPtr<GtkCssProvider>(gtk_css_provider_new());
+  if (!gtk_css_provider_load_from_data(placeholder_.get(), css.c_str(), -1, nullptr)) {
+    placeholder_ = {};
+    return;
+  }
+  // On the window's own style context: the web view inside keeps its own.
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                 GTK_STYLE_PROVIDER(placeholder_.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void GtkWebviewWindow::end_placeholder() {
+  if (!placeholder_ || !window_) return;
+  gtk_style_context_remove_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                    GTK_STYLE_PROVIDER(placeholder_.get()));
+  placeholder_ = {};
 }
 
 Status GtkWebviewWindow::navigate(const std::string& url) {
