@@ -388,8 +388,22 @@ Status GtkWebviewWindow::navigate(const std::string& url) {
 }
 
 Status GtkWebviewWindow::load_html(const std::string& html, const std::string& url) {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   webkit_web_view_load_alternate_html(web_view_, html.c_str(), url.c_str(), nullptr);
+  return {};
+}
+
+Status GtkWebviewWindow::add_document_start_script(const std::string& source,
+                                                   ScriptFrames frames) {
+  if (destroyed()) return error("the window is gone");
+  if (!content_manager_) panic("failed to get the content manager of the window");
+  GPtr<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
+      source.c_str(),
+      frames == ScriptFrames::all_frames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES
+                                         : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  if (!script) panic("failed to register a document script");
+  webkit_user_content_manager_add_script(content_manager_.get(), script.get());
   return {};
 }
 

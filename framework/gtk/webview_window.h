@@ -72,6 +72,7 @@ class GtkWebviewWindow final : public Window,
   Status load_html(const std::string& html, const std::string& url) override;
   Status eval(const std::string& script) override;
   std::string url() const override;
+  Status add_document_start_script(const std::string& source, ScriptFrames frames) override;
 
   void on_event(EventHandler handler) override;
 
