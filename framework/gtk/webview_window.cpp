@@ -393,8 +393,7 @@ Status GtkWebviewWindow::load_html(const std::string& html, const std::string& u
   return {};
 }
 
-Status GtkWebviewWindow::add_document_start_script(const std::string& source,
-                                                   ScriptFrames frames) {
+Status GtkWebviewWindow::add_document_start_script(const std::string& source, ScriptFrames frames) {
   if (destroyed()) return error("the window is gone");
   if (!content_manager_) panic("failed to get the content manager of the window");
   GPtr<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
