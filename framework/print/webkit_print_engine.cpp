@@ -1,7 +1,6 @@
 #include "framework/print/webkit_print_engine.h"
 
 #include <gtk/gtk.h>
-#include <gtk/gtkunixprint.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +11,8 @@
 #include "framework/gobject_ptr.h"
 #include "framework/gtk/webview_window.h"
 #include "framework/panic.h"
+#include "framework/print/gtk_printer_lookup.h"
+#include "framework/print/print_when_ready.h"
 
 namespace fw {
 namespace {
@@ -152,60 +153,6 @@ struct PrintWatch {
   }
 };
 
-// Whether GTK's printer of that name (its default printer when no name is
-// given) is a real print queue. GTK also lists a virtual file printer,
-// which would write a file in the user's folder instead of printing. The
-// name compared is the one GTK is given, so no name reaches GTK unchecked.
-bool is_virtual_printer(const char* name) {
-  struct Search {
-    const char* name;
-    bool is_virtual = false;
-  } search{name};
-  gtk_enumerate_printers(
-      [](GtkPrinter* printer, gpointer data) -> gboolean {
-        auto* search = static_cast<Search*>(data);
-        const bool match = search->name
-                               ? std::strcmp(search->name, gtk_printer_get_name(printer)) == 0
-                               : gtk_printer_is_default(printer) != FALSE;
-        if (!match) return FALSE;
-        search->is_virtual = gtk_printer_is_virtual(printer) != FALSE;
-        return TRUE;  // found: stop
-      },
-      &search, nullptr, TRUE);
-  return search.is_virtual;
-}
-
-// A document still loading prints as it stands, which is a blank page
-// while its first bytes are on the way (a busy machine is slow to start the
-// web process). The print starts once the load has finished; the job's own
-// deadline bounds the wait. Destroying the view drops the pending print.
-struct PendingPrint {
-  PrintWatch* watch;  // owned until the print starts
-
-  static void start_when_loaded(WebKitWebView* view, PrintWatch* watch) {
-    if (!webkit_web_view_is_loading(view)) {
-      webkit_print_operation_print(watch->operation.get());
-      return;
-    }
-    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed),
-                          new PendingPrint{watch}, &PendingPrint::drop, GConnectFlags(0));
-  }
-
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    auto* pending = static_cast<PendingPrint*>(data);
-    PrintWatch* watch = std::exchange(pending->watch, nullptr);
-    g_signal_handlers_disconnect_by_data(view, data);  // frees `pending`
-    webkit_print_operation_print(watch->operation.get());
-  }
-
-  static void drop(gpointer data, GClosure*) {
-    auto* pending = static_cast<PendingPrint*>(data);
-    delete pending->watch;
-    delete pending;
-  }
-};
-
 class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
  public:
   explicit WebKitCoreWebView(GObjectPtr<WebKitWebView> view) : view_(std::move(view)) {}
@@ -216,10 +163,6 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     auto* ours = dynamic_cast<WebKitPrintSettings*>(&settings);
     if (!ours) return refuse("print settings of another engine");
     if (!on_completed) return std::unexpected(PrintCallError{kPrintPointer, ""});
-    if (is_virtual_printer(gtk_printer_name(ours->printer))) {
-      on_completed(kPrintOk, static_cast<std::int32_t>(PrintStatus::printer_unavailable), "");
-      return {};
-    }
     auto gtk_settings = make_gtk_settings(*ours);
     auto setup = make_page_setup(*ours, gtk_settings.get());
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view_.get()),
@@ -233,8 +176,21 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     webkit_print_operation_set_page_setup(operation, setup.get());
     g_signal_connect(operation, "failed", G_CALLBACK(PrintWatch::on_failed), watch);
     g_signal_connect(operation, "finished", G_CALLBACK(PrintWatch::on_finished), watch);
-    // Never shows a dialog; an unknown printer fails when it starts.
-    PendingPrint::start_when_loaded(view_.get(), watch);
+    // Never shows a dialog. The job's deadline covers the wait for the
+    // document as well. A printer GTK does not list (in time) is
+    // unavailable, as is its file printer; looked up just before the print
+    // starts, so the engine's own lookup finds it at once.
+    when_ready_to_print(
+        view_.get(), kPrintLoadBound,
+        [watch, printer = ours->printer] {
+          if (find_gtk_printer(gtk_printer_name(printer)) != GtkPrinterFound::print_queue) {
+            watch->report(kPrintOk, PrintStatus::printer_unavailable, "");
+            delete watch;
+            return;
+          }
+          webkit_print_operation_print(watch->operation.get());
+        },
+        [watch] { delete watch; });
     return {};
   }
 
