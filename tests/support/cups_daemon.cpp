@@ -203,8 +203,17 @@ void CupsDaemon::wait_until_answering() {
   throw std::runtime_error("cups daemon did not answer in time:\n" + error_log());
 }
 
+void CupsDaemon::freeze() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void CupsDaemon::thaw() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 void CupsDaemon::stop() {
   if (pid_ <= 0) return;
+  thaw();  // a frozen daemon would not act on SIGTERM
   const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
   int status = 0;
   for (int round = 0; waitpid(pid_, &status, WNOHANG) == 0; ++round) {
@@ -281,6 +290,8 @@ std::vector<CupsJob> CupsDaemon::jobs() const {
   return jobs;
 }
 
-std::string CupsDaemon::error_log() const { return read_file_if_present(folder_ / "log/error_log"); }
+std::string CupsDaemon::error_log() const {
+  return read_file_if_present(folder_ / "log/error_log");
+}
 
 }  // namespace test_support
