@@ -20,7 +20,10 @@ rotated every round so that none always runs on a warm or cold machine. Each
 run gets fresh data, cache and config folders. Needs a display (DISPLAY set).
 
 Usage: startup_memory.py --shell PATH --floor PATH [--chromium PATH]
-                         [--watch PATH] [--runs N] [--json FILE] [--memory-detail]
+                         [--before PATH] [--watch PATH] [--runs N] [--json FILE]
+                         [--memory-detail]
+--before runs another build of the shell alongside, as "before", for the
+before/after figures of a change.
 """
 import argparse
 import http.server
@@ -317,9 +320,9 @@ def zombie(pid):
 
 
 def command_for(name, args, url, home):
-    if name == "shell":
-        return [args.shell], {"VELMORIKA_POS_URL": url,
-                              "VELMORIKA_HEALTH_URL": url + "/health"}
+    if name in ("shell", "before"):
+        return [args.shell if name == "shell" else args.before], {
+            "VELMORIKA_POS_URL": url, "VELMORIKA_HEALTH_URL": url + "/health"}
     if name == "floor":
         return [args.floor, url + "/"], {}
     profile = os.path.join(home, "chromium-profile")
@@ -386,10 +389,10 @@ def summary(values):
 
 # The goals: the shell against the engine's floor and against Chromium
 # (None: the ratio is shown, with no goal).
-GOALS = {"first_pixels_ms": {"floor": None, "chromium": 0.6},
-         "pos_pixels_ms": {"floor": None, "chromium": None},
-         "startup_ms": {"floor": 1.0, "chromium": 0.9},
-         "pss_mib": {"floor": 0.9, "chromium": 0.7}}
+GOALS = {"first_pixels_ms": {"floor": None, "chromium": 0.6, "before": None},
+         "pos_pixels_ms": {"floor": None, "chromium": None, "before": None},
+         "startup_ms": {"floor": 1.0, "chromium": 0.9, "before": None},
+         "pss_mib": {"floor": 0.9, "chromium": 0.7, "before": None}}
 ROWS = (("first_pixels_ms", "first pixels (ms)", "%.0f"),
         ("pos_pixels_ms", "POS page pixels (ms)", "%.0f"),
         ("startup_ms", "start-up to load event (ms)", "%.0f"),
@@ -416,7 +419,7 @@ def ratio_cell(shell, other, goal):
 
 
 def print_table(out, runs):
-    names = [n for n in ("shell", "floor", "chromium") if n in out]
+    names = [n for n in ("shell", "floor", "chromium", "before") if n in out]
     print(f"start-up and memory, median (min-max) of {runs} interleaved runs each")
     print()
     header = ["measure"] + names + [f"shell / {n}" for n in names if n != "shell"]
@@ -446,6 +449,7 @@ def main():
     parser.add_argument("--shell", required=True)
     parser.add_argument("--floor", required=True)
     parser.add_argument("--chromium")
+    parser.add_argument("--before", help="another build of the shell, to compare a change")
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--timeout", type=float, default=20.0)
     parser.add_argument("--json")
@@ -459,7 +463,8 @@ def main():
     reports = Reports()
     server = serve(reports)
     url = f"http://127.0.0.1:{server.server_address[1]}"
-    names = ["floor", "shell"] + (["chromium"] if args.chromium else [])
+    names = ["floor", "shell"] + (["chromium"] if args.chromium else []) + \
+        (["before"] if args.before else [])
     samples = {n: {key: [] for key, _, _ in ROWS} for n in names}
     failures = {n: 0 for n in names}
     flashes = {n: 0 for n in names}

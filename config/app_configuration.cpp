@@ -16,6 +16,9 @@ fw::WindowConfig main_window_config() {
   w.min_width = 1024;
   w.min_height = 700;
   w.center = true;
+  // The splash page's background: the window is that colour from its first
+  // paint, before the splash itself is drawn.
+  w.placeholder_color = "#0e2a5f";
   w.decorations = false;
   w.shadow = true;  // kept for the record; a frameless X11 window has no shadow here
   w.resizable = true;

@@ -176,7 +176,14 @@ void start(const AppHandle& app) {
       if (auto done = setup(app); !done) fatal_exit("Failed to setup app: " + done.error());
     };
     if (shown.empty()) return run_setup();
-    for (const auto& window : shown) when_painted(window->web_view(), kFirstPaintBound, run_setup);
+    for (const auto& window : shown) {
+      // The page is on screen now, over the whole window: the window's own
+      // placeholder colour can go.
+      when_painted(window->web_view(), kFirstPaintBound, [window, run_setup] {
+        window->end_placeholder();
+        run_setup();
+      });
+    }
   });
 }
 

@@ -38,6 +38,12 @@ struct WindowConfig {
   bool incognito = false;
   std::optional<std::string> data_directory;
   std::optional<std::string> user_agent;
+  // The encoding a document that declares none is read in; unset keeps the
+  // engine's own default (ISO-8859-1), as the POS window wants.
+  std::optional<std::string> default_charset;
+  // A CSS colour the window shows from its first paint until its web view
+  // has drawn its first page (see GtkWebviewWindow::end_placeholder).
+  std::optional<std::string> placeholder_color;
   std::optional<std::string> additional_browser_args;
   std::optional<std::string> proxy_url;
   bool use_https_scheme = false;

@@ -22,7 +22,7 @@ class CapabilityResolver {
       if (manifest_key.empty()) {
         return error("permission " + grant + " names no manifest (expected manifest:identifier)");
       }
-      if (auto done = resolve_identifier(manifest_key, local); !done) return done;
+      TRY(resolve_identifier(manifest_key, local));
     }
     for (const auto& command : capability_.commands) add_entries(out_.allowed, command);
     return {};

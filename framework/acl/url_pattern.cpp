@@ -113,9 +113,8 @@ void canonicalize_and_widen(ComponentTexts& texts) {
 }  // namespace
 
 Result<UrlPattern> UrlPattern::parse(std::string_view constructor_string) {
-  auto texts = split_constructor_string(constructor_string);
-  if (!texts) return error(texts.error());
-  canonicalize_and_widen(*texts);
+  auto texts = TRY(split_constructor_string(constructor_string));
+  canonicalize_and_widen(texts);
 
   UrlPattern pattern;
   pattern.source_ = std::string(constructor_string);
@@ -125,17 +124,16 @@ Result<UrlPattern> UrlPattern::parse(std::string_view constructor_string) {
     std::optional<char> delimiter;
   };
   const Target targets[] = {
-      {&pattern.protocol_, texts->protocol, std::nullopt},
-      {&pattern.hostname_, texts->hostname, '.'},
-      {&pattern.port_, *texts->port, std::nullopt},
-      {&pattern.pathname_, *texts->pathname, '/'},
-      {&pattern.search_, *texts->search, std::nullopt},
-      {&pattern.hash_, *texts->hash, std::nullopt},
+      {&pattern.protocol_, texts.protocol, std::nullopt},
+      {&pattern.hostname_, texts.hostname, '.'},
+      {&pattern.port_, *texts.port, std::nullopt},
+      {&pattern.pathname_, *texts.pathname, '/'},
+      {&pattern.search_, *texts.search, std::nullopt},
+      {&pattern.hash_, *texts.hash, std::nullopt},
   };
   for (const auto& target : targets) {
-    auto compiled = ComponentPattern::compile(target.text, target.delimiter);
-    if (!compiled) return error(compiled.error());
-    *target.component = std::move(*compiled);
+    auto compiled = TRY(ComponentPattern::compile(target.text, target.delimiter));
+    *target.component = std::move(compiled);
   }
   return pattern;
 }

@@ -42,10 +42,14 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
   if (hints)
     gtk_window_set_geometry_hints(self->window_, nullptr, &geometry, GdkWindowHints(hints));
 
+  if (config.placeholder_color) self->show_placeholder(*config.placeholder_color);
+
   self->web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                  "user-content-manager", content_manager, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(self->web_view_);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  if (config.default_charset)
+    webkit_settings_set_default_charset(settings, config.default_charset->c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->web_view_));
 
   auto* raw = self.get();
@@ -84,56 +88,56 @@ Status GtkWebviewWindow::alive() const {
 }
 
 Result<bool> GtkWebviewWindow::is_fullscreen() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
 Result<bool> GtkWebviewWindow::is_maximized() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
 }
 
 Result<bool> GtkWebviewWindow::is_minimized() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
 Result<bool> GtkWebviewWindow::is_visible() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return gtk_widget_get_visible(GTK_WIDGET(window_)) && (state_ & GDK_WINDOW_STATE_WITHDRAWN) == 0;
 }
 
 Result<bool> GtkWebviewWindow::is_focused() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return gtk_window_is_active(window_) != FALSE;
 }
 
 Status GtkWebviewWindow::minimize() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   gtk_window_iconify(window_);
   return {};
 }
 
 Status GtkWebviewWindow::unminimize() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   gtk_window_deiconify(window_);
   return {};
 }
 
 Status GtkWebviewWindow::maximize() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   gtk_window_maximize(window_);
   return {};
 }
 
 Status GtkWebviewWindow::unmaximize() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   gtk_window_unmaximize(window_);
   return {};
 }
 
 Status GtkWebviewWindow::set_fullscreen(bool fullscreen) {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   if (fullscreen)
     gtk_window_fullscreen(window_);
   else
@@ -142,25 +146,25 @@ Status GtkWebviewWindow::set_fullscreen(bool fullscreen) {
 }
 
 Status GtkWebviewWindow::show() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   gtk_widget_show(GTK_WIDGET(window_));
   return {};
 }
 
 Status GtkWebviewWindow::hide() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   gtk_widget_hide(GTK_WIDGET(window_));
   return {};
 }
 
 Status GtkWebviewWindow::set_focus() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   gtk_window_present(window_);
   return {};
 }
 
 Status GtkWebviewWindow::close() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   // GTK ignores a close request for a window that was never shown (a
   // hidden print view), which would leak it with its web view.
   if (!gtk_widget_get_realized(GTK_WIDGET(window_))) {
@@ -173,7 +177,7 @@ Status GtkWebviewWindow::close() {
 }
 
 Status GtkWebviewWindow::start_dragging() {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -206,13 +210,13 @@ std::optional<MonitorInfo> maybe_monitor(GdkMonitor* monitor) {
 }  // namespace
 
 Result<std::string> GtkWebviewWindow::title() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   const char* text = gtk_window_get_title(window_);
   return std::string(text ? text : "");
 }
 
 Result<Size> GtkWebviewWindow::inner_size() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   int width = 0, height = 0;
   gtk_window_get_size(window_, &width, &height);
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
@@ -220,7 +224,7 @@ Result<Size> GtkWebviewWindow::inner_size() const {
 }
 
 Result<Size> GtkWebviewWindow::outer_size() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!gdk) return inner_size();
   GdkRectangle frame;
@@ -230,7 +234,7 @@ Result<Size> GtkWebviewWindow::outer_size() const {
 }
 
 Result<Position> GtkWebviewWindow::inner_position() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!gdk) return error("window is not shown");
   int x = 0, y = 0;
@@ -240,7 +244,7 @@ Result<Position> GtkWebviewWindow::inner_position() const {
 }
 
 Result<Position> GtkWebviewWindow::outer_position() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!gdk) return error("window is not shown");
   GdkRectangle frame;
@@ -250,47 +254,47 @@ Result<Position> GtkWebviewWindow::outer_position() const {
 }
 
 Result<double> GtkWebviewWindow::scale_factor() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return double(gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
 }
 
 Result<bool> GtkWebviewWindow::is_decorated() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return gtk_window_get_decorated(window_) != FALSE;
 }
 
 Result<bool> GtkWebviewWindow::is_resizable() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return gtk_window_get_resizable(window_) != FALSE;
 }
 
 Result<bool> GtkWebviewWindow::is_maximizable() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return maximizable_;
 }
 
 Result<bool> GtkWebviewWindow::is_minimizable() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return minimizable_;
 }
 
 Result<bool> GtkWebviewWindow::is_closable() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return gtk_window_get_deletable(window_) != FALSE;
 }
 
 Result<bool> GtkWebviewWindow::is_enabled() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return gtk_widget_is_sensitive(GTK_WIDGET(window_)) != FALSE;
 }
 
 Result<bool> GtkWebviewWindow::is_always_on_top() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   return (state_ & GDK_WINDOW_STATE_ABOVE) != 0;
 }
 
 Result<std::string> GtkWebviewWindow::theme() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   gboolean dark = FALSE;
   if (GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_)))
     g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
@@ -298,7 +302,7 @@ Result<std::string> GtkWebviewWindow::theme() const {
 }
 
 Result<Position> GtkWebviewWindow::cursor_position() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -310,7 +314,7 @@ Result<Position> GtkWebviewWindow::cursor_position() const {
 }
 
 Result<std::vector<MonitorInfo>> GtkWebviewWindow::available_monitors() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   std::vector<MonitorInfo> monitors;
   const int count = display ? gdk_display_get_n_monitors(display) : 0;
@@ -321,7 +325,7 @@ Result<std::vector<MonitorInfo>> GtkWebviewWindow::available_monitors() const {
 }
 
 Result<std::optional<MonitorInfo>> GtkWebviewWindow::current_monitor() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!display || !gdk) return std::optional<MonitorInfo>();
@@ -329,7 +333,7 @@ Result<std::optional<MonitorInfo>> GtkWebviewWindow::current_monitor() const {
 }
 
 Result<std::optional<MonitorInfo>> GtkWebviewWindow::primary_monitor() const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   if (!display) return std::optional<MonitorInfo>();
   GdkMonitor* primary = gdk_display_get_primary_monitor(display);
@@ -340,21 +344,49 @@ Result<std::optional<MonitorInfo>> GtkWebviewWindow::primary_monitor() const {
 }
 
 Result<std::optional<MonitorInfo>> GtkWebviewWindow::monitor_from_point(double x, double y) const {
-  if (auto ok = alive(); !ok) return std::unexpected(ok.error());
+  TRY(alive());
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   if (!display) return std::optional<MonitorInfo>();
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   return maybe_monitor(gdk_display_get_monitor_at_point(display, int(x) / scale, int(y) / scale));
 }
 
+// The web view draws nothing until its first frame has come from the web
+// process, a few hundred milliseconds after start on a machine without a
+// GPU; the window's own background shows meanwhile. In the colour of the
+// first page, the window's first paint is already that page's colour.
+void GtkWebviewWindow::show_placeholder(const std::string& color) {
+  GdkRGBA rgba;
+  if (!gdk_rgba_parse(&rgba, color.c_str())) return;
+  GPtr<char, g_free> text(gdk_rgba_to_string(&rgba));
+  const std::string css =
+      std::string("* { background-color: ") + text.get() + "; background-image: none; }";
+  placeholder_ = GObjectPtr<GtkCssProvider>(gtk_css_provider_new());
+  if (!gtk_css_provider_load_from_data(placeholder_.get(), css.c_str(), -1, nullptr)) {
+    placeholder_ = {};
+    return;
+  }
+  // On the window's own style context: the web view inside keeps its own.
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                 GTK_STYLE_PROVIDER(placeholder_.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void GtkWebviewWindow::end_placeholder() {
+  if (!placeholder_ || !window_) return;
+  gtk_style_context_remove_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                    GTK_STYLE_PROVIDER(placeholder_.get()));
+  placeholder_ = {};
+}
+
 Status GtkWebviewWindow::navigate(const std::string& url) {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   webkit_web_view_load_uri(web_view_, url.c_str());
   return {};
 }
 
 Status GtkWebviewWindow::eval(const std::string& script) {
-  if (auto ok = alive(); !ok) return ok;
+  TRY(alive());
   webkit_web_view_evaluate_javascript(web_view_, script.data(), gssize(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   return {};

@@ -74,6 +74,10 @@ class GtkWebviewWindow final : public Window,
 
   void on_event(EventHandler handler) override;
 
+  // The window's own colour goes (see WindowConfig::placeholder_color); call
+  // once the web view is drawing a page over the whole window.
+  void end_placeholder();
+
   // Called once when GTK destroys the window.
   void on_destroyed(std::function<void()> fn) { destroyed_handlers_.push_back(std::move(fn)); }
 
@@ -81,6 +85,7 @@ class GtkWebviewWindow final : public Window,
   GtkWebviewWindow() = default;
   void emit(const WindowEvent& event);
   Status alive() const;
+  void show_placeholder(const std::string& color);
 
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer);
@@ -96,6 +101,7 @@ class GtkWebviewWindow final : public Window,
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
+  GObjectPtr<GtkCssProvider> placeholder_;
   GdkWindowState state_ = GdkWindowState(0);
   int width_ = 0, height_ = 0, x_ = 0, y_ = 0;
   std::vector<EventHandler> handlers_;

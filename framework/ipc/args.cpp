@@ -71,45 +71,41 @@ std::string describe_json_value(const Json& value) {
 
 Result<std::string> read_required_text(const InvokeBody& body, std::string_view command,
                                        std::string_view key) {
-  auto found = look_up(body, command, key);
-  if (!found) return error(found.error());
-  if (found->presence == Presence::absent)
+  auto found = TRY(look_up(body, command, key));
+  if (found.presence == Presence::absent)
     return error(invalid_args_message(command, key, missing_key_reason(command, key)));
-  if (!found->value->is_string())
-    return error(invalid_args_message(command, key, wrong_type_reason(*found->value, "a string")));
-  return found->value->get<std::string>();
+  if (!found.value->is_string())
+    return error(invalid_args_message(command, key, wrong_type_reason(*found.value, "a string")));
+  return found.value->get<std::string>();
 }
 
 Result<std::optional<std::string>> read_optional_text(const InvokeBody& body,
                                                       std::string_view command,
                                                       std::string_view key) {
-  auto found = look_up(body, command, key);
-  if (!found) return error(found.error());
-  if (found->presence != Presence::value) return std::optional<std::string>();
-  if (!found->value->is_string())
-    return error(invalid_args_message(command, key, wrong_type_reason(*found->value, "a string")));
-  return std::optional<std::string>(found->value->get<std::string>());
+  auto found = TRY(look_up(body, command, key));
+  if (found.presence != Presence::value) return std::optional<std::string>();
+  if (!found.value->is_string())
+    return error(invalid_args_message(command, key, wrong_type_reason(*found.value, "a string")));
+  return std::optional<std::string>(found.value->get<std::string>());
 }
 
 Result<std::optional<double>> read_optional_number(const InvokeBody& body, std::string_view command,
                                                    std::string_view key) {
-  auto found = look_up(body, command, key);
-  if (!found) return error(found.error());
-  if (found->presence != Presence::value) return std::optional<double>();
-  if (!found->value->is_number())
-    return error(invalid_args_message(command, key, wrong_type_reason(*found->value, "f64")));
-  return std::optional<double>(found->value->get<double>());
+  auto found = TRY(look_up(body, command, key));
+  if (found.presence != Presence::value) return std::optional<double>();
+  if (!found.value->is_number())
+    return error(invalid_args_message(command, key, wrong_type_reason(*found.value, "f64")));
+  return std::optional<double>(found.value->get<double>());
 }
 
 Result<bool> read_required_bool(const InvokeBody& body, std::string_view command,
                                 std::string_view key) {
-  auto found = look_up(body, command, key);
-  if (!found) return error(found.error());
-  if (found->presence == Presence::absent)
+  auto found = TRY(look_up(body, command, key));
+  if (found.presence == Presence::absent)
     return error(invalid_args_message(command, key, missing_key_reason(command, key)));
-  if (!found->value->is_boolean())
-    return error(invalid_args_message(command, key, wrong_type_reason(*found->value, "a boolean")));
-  return found->value->get<bool>();
+  if (!found.value->is_boolean())
+    return error(invalid_args_message(command, key, wrong_type_reason(*found.value, "a boolean")));
+  return found.value->get<bool>();
 }
 
 }  // namespace fw

@@ -36,16 +36,15 @@ requires std::is_arithmetic_v<T> || std::is_same_v<T, std::string> Json to_json(
 template <class T>
 Command ask(Result<T> (Window::*question)() const) {
   return [question](Window& w, const Invoke&, std::string_view) -> Result<Json> {
-    auto answer = (w.*question)();
-    if (!answer) return error(answer.error());
-    return to_json(*answer);
+    auto answer = TRY((w.*question)());
+    return to_json(answer);
   };
 }
 
 // A request: null once it has been made.
 Command request(Status (Window::*action)()) {
   return [action](Window& w, const Invoke&, std::string_view) -> Result<Json> {
-    if (auto done = (w.*action)(); !done) return error(done.error());
+    TRY((w.*action)());
     return Json(nullptr);
   };
 }
@@ -61,20 +60,16 @@ Result<Json> set_fullscreen(Window& w, const Invoke& call, std::string_view name
   const auto* json = std::get_if<Json>(&call.body);
   const bool has_value =
       json && json->is_object() && json->contains("value") && !json->contains("fullscreen");
-  auto fullscreen = read_required_bool(call.body, name, has_value ? "value" : "fullscreen");
-  if (!fullscreen) return error(fullscreen.error());
-  if (auto done = w.set_fullscreen(*fullscreen); !done) return error(done.error());
+  auto fullscreen = TRY(read_required_bool(call.body, name, has_value ? "value" : "fullscreen"));
+  TRY(w.set_fullscreen(fullscreen));
   return Json(nullptr);
 }
 
 Result<Json> monitor_from_point(Window& w, const Invoke& call, std::string_view name) {
-  auto x = read_optional_number(call.body, name, "x");
-  if (!x) return error(x.error());
-  auto y = read_optional_number(call.body, name, "y");
-  if (!y) return error(y.error());
-  auto monitor = w.monitor_from_point(x->value_or(0), y->value_or(0));
-  if (!monitor) return error(monitor.error());
-  return to_json(*monitor);
+  auto x = TRY(read_optional_number(call.body, name, "x"));
+  auto y = TRY(read_optional_number(call.body, name, "y"));
+  auto monitor = TRY(w.monitor_from_point(x.value_or(0), y.value_or(0)));
+  return to_json(monitor);
 }
 
 Result<Json> get_all_windows(Window&, const Invoke& call, std::string_view) {
@@ -124,13 +119,12 @@ const std::map<std::string, Command, std::less<>>& commands() {
 
 // The window named by "label", else the calling window.
 Result<std::shared_ptr<Window>> target_window(const Invoke& call, std::string_view name) {
-  auto label = read_optional_text(call.body, name, "label");
-  if (!label) return error(label.error());
-  if (!*label) {
+  auto label = TRY(read_optional_text(call.body, name, "label"));
+  if (!label) {
     if (!call.window) return error("window not found");
     return call.window;
   }
-  auto window = call.app ? call.app->get_window(**label) : nullptr;
+  auto window = call.app ? call.app->get_window(*label) : nullptr;
   if (!window) return error("window not found");
   return window;
 }

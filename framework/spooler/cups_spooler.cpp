@@ -104,10 +104,9 @@ std::optional<std::string> CupsSpooler::default_printer() {
 }
 
 Result<std::vector<PrinterRecord>> CupsSpooler::enum_printers() {
-  auto http = connect(server_);
-  if (!http) return error(http.error());
+  auto http = TRY(connect(server_));
   DestList list;
-  *list.count() = cupsGetDests2(http->get(), list.dests());
+  *list.count() = cupsGetDests2(http.get(), list.dests());
   if (*list.count() == 0 && last_call_failed()) return error(cupsLastErrorString());
   std::vector<PrinterRecord> printers;
   for (const cups_dest_t& dest : list.items()) {

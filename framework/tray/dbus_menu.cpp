@@ -165,6 +165,9 @@ const MenuItem* DbusMenu::item(int number) const {
   return nullptr;
 }
 
+// The root is known too: hosts tell it "opened" and "closed".
+bool DbusMenu::known(int number) const { return number == 0 || item(number); }
+
 GVariant* DbusMenu::item_properties(const MenuItem& item, GVariant* names) const {
   GVariantBuilder props;
   g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
@@ -192,10 +195,11 @@ GVariant* DbusMenu::properties_of(int number, GVariant* names) const {
   return entry ? item_properties(*entry, names) : nullptr;
 }
 
-GVariant* DbusMenu::layout(int parent, GVariant* names) const {
+GVariant* DbusMenu::layout(int parent, int depth, GVariant* names) const {
   GVariantBuilder children;
   g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
-  if (parent == 0) {
+  // A depth of 0 asks for the node alone.
+  if (parent == 0 && depth != 0) {
     for (const auto& each : menu_.items) {
       GVariantBuilder none;
       g_variant_builder_init(&none, G_VARIANT_TYPE("av"));
@@ -248,7 +252,7 @@ void DbusMenu::handle_call(const std::string& method, GVariant* params,
       g_variant_unref(names);
       return return_unknown_item(invocation, parent);
     }
-    GVariant* tree = layout(parent, names);
+    GVariant* tree = layout(parent, depth, names);
     g_variant_unref(names);
     g_dbus_method_invocation_return_value(invocation,
                                           g_variant_new("(u@(ia{sv}av))", revision_, tree));
@@ -276,7 +280,7 @@ void DbusMenu::handle_call(const std::string& method, GVariant* params,
     gint32 number = 0;
     const gchar* event = nullptr;
     g_variant_get(params, "(i&svu)", &number, &event, nullptr, nullptr);
-    if (!item(number)) return return_unknown_item(invocation, number);
+    if (!known(number)) return return_unknown_item(invocation, number);
     const std::string what = event;
     // The host hears back before the handler runs: it may end the process.
     g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -290,7 +294,7 @@ void DbusMenu::handle_call(const std::string& method, GVariant* params,
     gint32 number = 0;
     const gchar* event = nullptr;
     while (g_variant_iter_next(iter, "(i&svu)", &number, &event, nullptr, nullptr)) {
-      if (item(number))
+      if (known(number))
         events.emplace_back(number, event);
       else
         g_variant_builder_add(&errors, "i", number);

@@ -44,7 +44,8 @@ class DbusMenu {
   GVariant* root_properties(GVariant* names) const;
   // The root's (0) or an item's properties; nothing for an unknown number.
   GVariant* properties_of(int number, GVariant* names) const;
-  GVariant* layout(int parent, GVariant* names) const;
+  bool known(int number) const;
+  GVariant* layout(int parent, int depth, GVariant* names) const;
   GVariant* group_properties(GVariant* ids, GVariant* names) const;
   bool click(int number, const std::string& event);
   void emit(const char* signal, GVariant* params);

@@ -61,9 +61,8 @@ Result<std::shared_ptr<TrayIcon>> build_desktop_tray_icon(App& app, TrayIconSett
     };
     Menu menu = settings.menu;
     // Hidden until the bus tells whether a watcher shows the item.
-    auto xembed = fallback(app, std::move(settings), false);
-    if (!xembed) return std::unexpected(xembed.error());
-    auto icon = std::make_shared<DesktopTrayIcon>(app.main_thread(), std::move(*xembed));
+    auto xembed = TRY(fallback(app, std::move(settings), false));
+    auto icon = std::make_shared<DesktopTrayIcon>(app.main_thread(), std::move(xembed));
 
     std::weak_ptr<DesktopTrayIcon> weak = icon;
     item_settings.on_shown = [weak](bool shown) {

@@ -50,10 +50,9 @@ class GtkTrayIcon final : public XEmbedTrayIcon {
 
   // Main thread.
   Status create(bool visible) {
-    auto pixbuf = make_pixbuf(settings_.icon);
-    if (!pixbuf) return std::unexpected(pixbuf.error());
-    pixbuf_ = std::move(*pixbuf);
-    if (auto menu = set_menu_now(std::move(settings_.menu)); !menu) return menu;
+    auto pixbuf = TRY(make_pixbuf(settings_.icon));
+    pixbuf_ = std::move(pixbuf);
+    TRY(set_menu_now(std::move(settings_.menu)));
     if (visible) return show_icon();
     return {};
   }
@@ -191,8 +190,7 @@ class GtkTrayIcon final : public XEmbedTrayIcon {
 Result<std::shared_ptr<XEmbedTrayIcon>> make_xembed_tray_icon(App& app, TrayIconSettings settings,
                                                               bool visible) {
   auto icon = std::make_shared<GtkTrayIcon>(app.main_thread(), std::move(settings));
-  if (auto created = app.main_thread().run_sync([&] { return icon->create(visible); }); !created)
-    return std::unexpected(created.error());
+  TRY(app.main_thread().run_sync([&] { return icon->create(visible); }));
   return icon;
 }
 

@@ -123,7 +123,7 @@ Result<std::shared_ptr<StatusNotifierItem>> StatusNotifierItem::create(
     StatusNotifierItemSettings settings, Menu menu) {
   std::shared_ptr<StatusNotifierItem> item(
       new StatusNotifierItem(std::move(settings), std::move(menu)));
-  if (auto started = item->start(); !started) return std::unexpected(started.error());
+  TRY(item->start());
   return item;
 }
 
@@ -142,9 +142,8 @@ StatusNotifierItem::StatusNotifierItem(StatusNotifierItemSettings settings, Menu
 StatusNotifierItem::~StatusNotifierItem() { remove(); }
 
 Status StatusNotifierItem::start() {
-  auto connection = session_bus();
-  if (!connection) return std::unexpected(connection.error());
-  connection_ = std::move(*connection);
+  auto connection = TRY(session_bus());
+  connection_ = std::move(connection);
 
   bus_name_ = item_bus_name();
   GErrorHolder err;
@@ -163,7 +162,7 @@ Status StatusNotifierItem::start() {
   registration_ = g_dbus_connection_register_object(connection_.get(), kItemPath, info, &kVTable,
                                                     this, nullptr, &err.out);
   if (!registration_) return error("the tray item could not be exported: " + err.message());
-  if (auto exported = menu_.export_on(connection_.get(), kMenuPath); !exported) return exported;
+  TRY(menu_.export_on(connection_.get(), kMenuPath));
 
   watch_ = g_bus_watch_name_on_connection(
       connection_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,

@@ -34,9 +34,8 @@ Result<Updater> build_app_updater(const AppHandle& app) {
   if (auto key = settings.find("pubkey"); key != settings.end() && key->is_string()) {
     c.pubkey = key->get<std::string>();
   }
-  auto args = text_array(settings, "installerArgs");
-  if (!args) return std::unexpected(args.error());
-  c.install.installer_args = std::move(*args);
+  auto args = TRY(text_array(settings, "installerArgs"));
+  c.install.installer_args = std::move(args);
   c.current_version = app->package_info().version;
   c.bundle_type = config.bundle.bundle_type;
   // A weak handle: a pending install must not keep the application alive.

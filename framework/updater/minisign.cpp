@@ -51,23 +51,21 @@ constexpr std::string_view kTrusted = "trusted comment: ";
 }  // namespace
 
 Result<std::string> decode_base64(std::string_view text) {
-  auto bytes = decode_base64_bytes(trim_line(text));
-  if (!bytes) return std::unexpected(bytes.error());
-  return std::string(bytes->begin(), bytes->end());
+  auto bytes = TRY(decode_base64_bytes(trim_line(text)));
+  return std::string(bytes.begin(), bytes.end());
 }
 
 Result<PublicKey> parse_public_key_file(std::string_view text) {
   auto lines = lines_of(text);
   if (lines.size() < 2 || !lines[0].starts_with(kUntrusted)) return error(kInvalidEncoding);
-  auto raw = decode_base64_bytes(trim_line(lines[1]));
-  if (!raw) return std::unexpected(raw.error());
-  if (raw->size() != 42) return error(kInvalidEncoding);
-  if ((*raw)[0] != 'E' || (*raw)[1] != 'd') {
+  auto raw = TRY(decode_base64_bytes(trim_line(lines[1])));
+  if (raw.size() != 42) return error(kInvalidEncoding);
+  if ((raw)[0] != 'E' || (raw)[1] != 'd') {
     return error("This signature algorithm is not supported by this implementation");
   }
   PublicKey key;
-  std::memcpy(key.key_id.data(), raw->data() + 2, 8);
-  std::memcpy(key.key.data(), raw->data() + 10, 32);
+  std::memcpy(key.key_id.data(), raw.data() + 2, 8);
+  std::memcpy(key.key.data(), raw.data() + 10, 32);
   return key;
 }
 
@@ -76,26 +74,24 @@ Result<Signature> parse_signature_file(std::string_view text) {
   if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
     return error(kInvalidEncoding);
   }
-  auto raw = decode_base64_bytes(trim_line(lines[1]));
-  if (!raw) return std::unexpected(raw.error());
-  if (raw->size() != 74) return error(kInvalidEncoding);
+  auto raw = TRY(decode_base64_bytes(trim_line(lines[1])));
+  if (raw.size() != 74) return error(kInvalidEncoding);
   Signature sig;
-  if ((*raw)[0] != 'E') return error("Unexpected signature algorithm");
-  if ((*raw)[1] == 'D') {
+  if ((raw)[0] != 'E') return error("Unexpected signature algorithm");
+  if ((raw)[1] == 'D') {
     sig.prehashed = true;
-  } else if ((*raw)[1] != 'd') {
+  } else if ((raw)[1] != 'd') {
     return error("Unexpected signature algorithm");
   }
-  std::memcpy(sig.key_id.data(), raw->data() + 2, 8);
-  std::memcpy(sig.signature.data(), raw->data() + 10, 64);
+  std::memcpy(sig.key_id.data(), raw.data() + 2, 8);
+  std::memcpy(sig.signature.data(), raw.data() + 10, 64);
   // The trusted comment is signed byte for byte, so only the line end goes.
   std::string_view comment = lines[2].substr(kTrusted.size());
   if (!comment.empty() && comment.back() == '\r') comment.remove_suffix(1);
   sig.trusted_comment = std::string(comment);
-  auto global = decode_base64_bytes(trim_line(lines[3]));
-  if (!global) return std::unexpected(global.error());
-  if (global->size() != 64) return error(kInvalidEncoding);
-  std::memcpy(sig.global_signature.data(), global->data(), 64);
+  auto global = TRY(decode_base64_bytes(trim_line(lines[3])));
+  if (global.size() != 64) return error(kInvalidEncoding);
+  std::memcpy(sig.global_signature.data(), global.data(), 64);
   return sig;
 }
 
@@ -139,15 +135,11 @@ Status verify(const PublicKey& key, const Signature& sig, std::span<const unsign
 
 Status verify_base64(std::string_view pubkey_base64, std::string_view signature_base64,
                      std::span<const unsigned char> data) {
-  auto key_text = decode_base64(pubkey_base64);
-  if (!key_text) return std::unexpected(key_text.error());
-  auto key = parse_public_key_file(*key_text);
-  if (!key) return std::unexpected(key.error());
-  auto sig_text = decode_base64(signature_base64);
-  if (!sig_text) return std::unexpected(sig_text.error());
-  auto sig = parse_signature_file(*sig_text);
-  if (!sig) return std::unexpected(sig.error());
-  return verify(*key, *sig, data);
+  auto key_text = TRY(decode_base64(pubkey_base64));
+  auto key = TRY(parse_public_key_file(key_text));
+  auto sig_text = TRY(decode_base64(signature_base64));
+  auto sig = TRY(parse_signature_file(sig_text));
+  return verify(key, sig, data);
 }
 
 StreamVerifier::StreamVerifier(std::string_view pubkey_base64, std::string_view signature_base64) {

@@ -17,12 +17,11 @@ Result<std::optional<std::string>> optional_text(const Json& obj, const char* ke
 }
 
 Result<std::string> required_text(const Json& obj, const char* key, std::string_view where) {
-  auto value = optional_text(obj, key);
-  if (!value) return std::unexpected(value.error());
-  if (!*value) {
+  auto value = TRY(optional_text(obj, key));
+  if (!value) {
     return error(std::string("the release JSON lacks \"") + key + "\"" + std::string(where));
   }
-  return **value;
+  return *value;
 }
 
 std::string percent_encode(std::string_view value) {
@@ -79,9 +78,8 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view json_text,
   ReleaseManifest m;
   auto version = required_text(doc, "version", "");
   if (!version) return std::unexpected(version.error());
-  auto parsed = SemVer::parse(*version);
-  if (!parsed) return std::unexpected(parsed.error());
-  m.version = std::move(*parsed);
+  auto parsed = TRY(SemVer::parse(*version));
+  m.version = std::move(parsed);
   m.version_text = *version;
 
   auto notes = optional_text(doc, "notes");

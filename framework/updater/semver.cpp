@@ -90,9 +90,8 @@ Result<SemVer> SemVer::parse(std::string_view text) {
     s = s.substr(0, plus);
   }
   if (auto dash = s.find('-'); dash != std::string_view::npos) {
-    auto pre = parse_identifiers(s.substr(dash + 1), true, text);
-    if (!pre) return std::unexpected(pre.error());
-    v.pre_release = std::move(*pre);
+    auto pre = TRY(parse_identifiers(s.substr(dash + 1), true, text));
+    v.pre_release = std::move(pre);
     s = s.substr(0, dash);
   }
   auto core = split(s, '.');
@@ -101,9 +100,8 @@ Result<SemVer> SemVer::parse(std::string_view text) {
   }
   std::uint64_t* fields[] = {&v.major, &v.minor, &v.patch};
   for (int i = 0; i < 3; ++i) {
-    auto n = parse_number(core[i], text);
-    if (!n) return std::unexpected(n.error());
-    *fields[i] = *n;
+    auto n = TRY(parse_number(core[i], text));
+    *fields[i] = n;
   }
   return v;
 }

@@ -32,14 +32,13 @@ HttpHeaders accept_header(const UpdaterConfig& config, const char* type) {
 }
 
 Result<ReleaseManifest> fetch_release(const detail::UpdaterShared& shared, const std::string& url) {
-  if (auto allowed = check_update_transport(url); !allowed) return std::unexpected(allowed.error());
-  auto response = shared.manifest_client.get(url, accept_header(shared.config, "application/json"));
-  if (!response) return std::unexpected(response.error());
-  if (auto allowed = check_update_transport(response->url); !allowed) {
+  TRY(check_update_transport(url));
+  auto response = TRY(shared.manifest_client.get(url, accept_header(shared.config, "application/json")));
+  if (auto allowed = check_update_transport(response.url); !allowed) {
     return std::unexpected(allowed.error());
   }
-  if (!is_success(response->status)) return error(kNoValidRelease);
-  return parse_release_manifest(response->body, shared.config.platform_key);
+  if (!is_success(response.status)) return error(kNoValidRelease);
+  return parse_release_manifest(response.body, shared.config.platform_key);
 }
 
 // The download's chunks, one "progress" each: the pieces curl hands over
@@ -103,7 +102,7 @@ const std::string& Update::current_version() const { return shared_->config.curr
 Result<std::string> Update::download(const DownloadChunkCallback& on_chunk,
                                      const std::function<void()>& on_finished) const {
   const std::string& url = release_.url;
-  if (auto allowed = check_update_transport(url); !allowed) return std::unexpected(allowed.error());
+  TRY(check_update_transport(url));
   // The signature check follows the body as it arrives (see DownloadVerifier).
   DownloadVerifier verifier(shared_->config.pubkey, release_.signature);
   ChunkGatherer chunks([&](std::string chunk, std::optional<std::uint64_t> total) {
@@ -143,15 +142,12 @@ Result<Updater> Updater::build(UpdaterConfig config) {
       return std::unexpected(allowed.error());
     }
   }
-  auto current = SemVer::parse(config.current_version);
-  if (!current) return std::unexpected(current.error());
-  auto manifest_client = HttpClient::build(request_options(config, Request::kManifest));
-  if (!manifest_client) return std::unexpected(manifest_client.error());
-  auto download_client = HttpClient::build(request_options(config, Request::kDownload));
-  if (!download_client) return std::unexpected(download_client.error());
+  auto current = TRY(SemVer::parse(config.current_version));
+  auto manifest_client = TRY(HttpClient::build(request_options(config, Request::kManifest)));
+  auto download_client = TRY(HttpClient::build(request_options(config, Request::kDownload)));
   auto shared = std::make_shared<const detail::UpdaterShared>(
-      detail::UpdaterShared{std::move(config), std::move(*current), std::move(*manifest_client),
-                            std::move(*download_client)});
+      detail::UpdaterShared{std::move(config), std::move(current), std::move(manifest_client),
+                            std::move(download_client)});
   return Updater(std::move(shared));
 }
 

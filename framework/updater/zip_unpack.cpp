@@ -127,7 +127,7 @@ Result<std::filesystem::path> unpack_zip(std::span<const unsigned char> bytes,
     const std::string& name = names[i];
     bool is_dir = name.back() == '/';
     std::string parent = is_dir ? name : std::filesystem::path(name).parent_path().string();
-    if (auto made = make_dirs(folder, parent); !made) return std::unexpected(made.error());
+    TRY(make_dirs(folder, parent));
     if (is_dir) continue;
     std::filesystem::path target = folder / name;
     if (auto written = write_entry(archive.get(), i, target); !written) {

@@ -4,6 +4,7 @@
 #include "framework/spooler/loop_waiting_spooler.h"
 #include "src/commands/network/app_config.h"
 #include "src/commands/network/get_network_status.h"
+#include "src/commands/network/network_monitor.h"
 #include "src/commands/network/runtime_origin_commands.h"
 #include "src/commands/print/kick_drawer.h"
 #include "src/commands/print/list_printers.h"
@@ -31,7 +32,7 @@ template <class F>
 Reply moving_to_origin(const fw::AppHandle& app, F&& body) {
   fw::Result<std::string> origin = body(runtime_origin_context(*app));
   if (!origin) return fw::error(origin.error());
-  app->state<AppConfig>().follow_pos_origin(*origin);
+  if (app->state<AppConfig>().follow_pos_origin(*origin)) probe_new_health_url(app);
   return Json(*origin);
 }
 

@@ -26,7 +26,7 @@ void point_health_url_at(fw::App& app, const std::string& navigated_url) {
 }  // namespace
 
 fw::Status setup_app(const fw::AppHandle& app) {
-  if (auto tray = install_tray(app); !tray) return tray;
+  TRY(install_tray(app));
 
   auto window = main_window(*app);
   if (!window) fw::panic("main window should exist");
@@ -38,7 +38,7 @@ fw::Status setup_app(const fw::AppHandle& app) {
   auto url = fw::Url::parse(origin);
   if (!url) fw::panic("invalid persisted POS origin");
   const std::string first_url = url->href();
-  if (auto navigated = window->navigate(first_url); !navigated) return navigated;
+  TRY(window->navigate(first_url));
 
   point_health_url_at(*app, first_url);
   attach_fullscreen_watcher(*app, window);

@@ -25,42 +25,42 @@ fw::Status check_calling_window(const fw::Window& window) {
 }
 
 WindowCommandReply minimize_window(fw::Window& window) {
-  if (auto ok = check_calling_window(window); !ok) return fw::error(ok.error());
+  TRY(check_calling_window(window));
   return null_or_error(window.minimize());
 }
 
 WindowCommandReply toggle_maximize_window(fw::Window& window) {
-  if (auto ok = check_calling_window(window); !ok) return fw::error(ok.error());
+  TRY(check_calling_window(window));
   // A failed question counts as not maximised: the toggle then maximises.
   if (window.is_maximized().value_or(false)) return null_or_error(window.unmaximize());
   return null_or_error(window.maximize());
 }
 
 WindowCommandReply close_window(fw::Window& window) {
-  if (auto ok = check_calling_window(window); !ok) return fw::error(ok.error());
+  TRY(check_calling_window(window));
   return null_or_error(window.close());
 }
 
 WindowCommandReply start_drag_window(fw::Window& window) {
-  if (auto ok = check_calling_window(window); !ok) return fw::error(ok.error());
+  TRY(check_calling_window(window));
   return null_or_error(window.start_dragging());
 }
 
 WindowCommandReply is_maximized_window(fw::Window& window) {
-  if (auto ok = check_calling_window(window); !ok) return fw::error(ok.error());
+  TRY(check_calling_window(window));
   return bool_or_error(window.is_maximized());
 }
 
 WindowCommandReply is_fullscreen_window(fw::Window& window) {
-  if (auto ok = check_calling_window(window); !ok) return fw::error(ok.error());
+  TRY(check_calling_window(window));
   return bool_or_error(window.is_fullscreen());
 }
 
 WindowCommandReply toggle_fullscreen_window(fw::Window& window) {
-  if (auto ok = check_calling_window(window); !ok) return fw::error(ok.error());
+  TRY(check_calling_window(window));
   // A failed question counts as not fullscreen: the toggle then enters it.
   const bool fullscreen = !window.is_fullscreen().value_or(false);
-  if (auto set = window.set_fullscreen(fullscreen); !set) return fw::error(set.error());
+  TRY(window.set_fullscreen(fullscreen));
   // The state asked for, not a second reading: the window manager may not
   // have answered yet.
   emit_fullscreen_state(window, fullscreen);
@@ -68,8 +68,8 @@ WindowCommandReply toggle_fullscreen_window(fw::Window& window) {
 }
 
 WindowCommandReply set_fullscreen_window(fw::Window& window, bool fullscreen) {
-  if (auto ok = check_calling_window(window); !ok) return fw::error(ok.error());
-  if (auto set = window.set_fullscreen(fullscreen); !set) return fw::error(set.error());
+  TRY(check_calling_window(window));
+  TRY(window.set_fullscreen(fullscreen));
   emit_fullscreen_state(window, fullscreen);
   return nullptr;
 }

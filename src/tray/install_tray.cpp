@@ -25,10 +25,9 @@ fw::Status install_tray(const fw::AppHandle& app, const fw::TrayIconBuilder& bui
     if (auto app = weak.lock()) on_tray_icon_event(app, event);
   };
 
-  auto tray = build(*app, std::move(settings));
-  if (!tray) return std::unexpected(tray.error());
-  if (auto tooltip = (*tray)->set_tooltip(tray_tooltip); !tooltip) return tooltip;
-  app->manage(TrayState(std::move(*tray)));
+  auto tray = TRY(build(*app, std::move(settings)));
+  TRY(tray->set_tooltip(tray_tooltip));
+  app->manage(TrayState(std::move(tray)));
   // The download code rebuilds the menu through this once an update is held.
   app->manage(TrayMenuRefresh{[weak](bool update_held) {
     if (auto app = weak.lock()) refresh_tray_menu(*app, update_held);

@@ -45,7 +45,7 @@ TEST(NetworkStatusE2E, GetNetworkStatusProbesPushesAndRepliesEvenWhenUnchanged) 
   EXPECT_EQ(network_told(shell, 3), json::array({"online", "online", "degraded"}));
 }
 
-TEST(NetworkStatusE2E, AfterSetRuntimeOriginTheProbeAsksTheNewOrigin) {
+TEST(NetworkStatusE2E, AfterSetRuntimeOriginTheNewPageIsToldTheNewServersStatus) {
   DrivenShell shell;
   ASSERT_EQ(network_told(shell, 1), json::array({"online"})) << shell.diagnostics();
   auto other = shell.other_origin();
@@ -55,16 +55,20 @@ TEST(NetworkStatusE2E, AfterSetRuntimeOriginTheProbeAsksTheNewOrigin) {
   // make it back, the new document shows the move.
   shell.pos().queue_step("await invoke('set_runtime_origin', { origin: '" + other->origin() +
                          "' });");
-  // The new document is told the last recorded status when it has loaded.
-  EXPECT_EQ(network_told(shell, 1, other->origin()), json::array({"online"}))
+  // The first status the new document hears is its own server's, not the
+  // old server's "online" (the monitor's next cycle is 30 s away).
+  EXPECT_EQ(network_told(shell, 1, other->origin()), json::array({"degraded"}))
       << shell.diagnostics();
+  EXPECT_GE(other->health_requests(), 1u);
 
+  // From now on the probe asks the new origin only.
   const size_t old_origin_probes = shell.pos().health_requests();
+  const size_t new_origin_probes = other->health_requests();
   EXPECT_EQ(shell.step("return await invoke('get_network_status');", other.get()),
             resolved("degraded"));
-  EXPECT_EQ(other->health_requests(), 1u);
+  EXPECT_EQ(other->health_requests(), new_origin_probes + 1);
   EXPECT_EQ(shell.pos().health_requests(), old_origin_probes);
-  EXPECT_EQ(network_told(shell, 2, other->origin()), json::array({"online", "degraded"}));
+  EXPECT_EQ(network_told(shell, 2, other->origin()), json::array({"degraded", "degraded"}));
 }
 
 }  // namespace

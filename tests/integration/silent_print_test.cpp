@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "framework/builder.h"
+#include "framework/gtk/webview_window.h"
 #include "framework/print/print_when_ready.h"
 #include "framework/print/webkit_print_engine.h"
 #include "framework/spooler/cups_spooler.h"
@@ -160,6 +161,52 @@ TEST_F(SilentPrintTest, AnInvoiceGoesToTheNamedQueueWithItsMargin) {
   }
   // A one-inch margin moves the text one inch to the right.
   EXPECT_NEAR(first_word_left(inset) - first_word_left(flush), kPointsPerInch, 2.0);
+}
+
+TEST_F(SilentPrintTest, TextIsReadAsUtf8UnlessTheDocumentSaysOtherwise) {
+  // The page's text reaches the print view as UTF-8 bytes; a receipt that
+  // names no charset must print as written, one that names its own keeps it.
+  const std::string written = "Café €2 — ½ kg";
+  // The same bytes read as Windows-1252, which is what an HTML document
+  // labelled ISO-8859-1 is read as.
+  const std::string as_latin1 = "CafÃ© â‚¬2 â€” Â½ kg";
+  enum class Command { Label, Invoice };
+  struct Case {
+    Command command;
+    std::string head;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {Command::Label, "", written},
+      {Command::Invoice, "", written},
+      {Command::Label, "<meta charset=\"utf-8\">", written},
+      {Command::Invoice, "<meta charset=\"iso-8859-1\">", as_latin1},
+      {Command::Label,
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">", as_latin1},
+  };
+  // A window opened the usual way, like the POS window, open while the
+  // workers print: its pages keep the engine's own default.
+  fw::WindowConfig usual;
+  usual.visible = false;
+  fw::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  const auto pos_window =
+      fw::GtkWebviewWindow::create(usual, webkit_web_context_get_default(), content.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.command == Command::Label ? "print_label " : "print_invoice ") + c.head);
+    const std::string html =
+        "<html><head>" + c.head + "</head><body><p>" + written + "</p></body></html>";
+    const auto before = documents_so_far();
+    const auto result =
+        c.command == Command::Label
+            ? print_label(app(), html, "Labels", std::nullopt, std::nullopt)
+            : print_invoice(app(), html, "Labels", std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(result) << result.error();
+    const auto printed = text(next_document(before));
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+  }
+  EXPECT_STREQ(
+      webkit_settings_get_default_charset(webkit_web_view_get_settings(pos_window->web_view())),
+      "iso-8859-1");
 }
 
 TEST_F(SilentPrintTest, ADocumentStillLoadingPrintsOnceItHasLoaded) {

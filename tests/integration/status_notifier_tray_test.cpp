@@ -315,14 +315,19 @@ TEST_F(StatusNotifierTray, MenuCallsWithUnknownEntriesAreRefusedAndGroupsAreServ
   EXPECT_EQ(g_variant_n_children(entries), 6u) << "the root and the five entries";
   g_variant_unref(entries);
   g_variant_unref(group);
+  // The root alone, without its entries.
+  EXPECT_EQ(printed(host_->menu_call(item, "GetLayout",
+                                     g_variant_new("(ii@as)", 0, 0, g_variant_new_strv({}, 0)))),
+            "(1, (0, {'children-display': <'submenu'>}, []))");
   EXPECT_EQ(printed(host_->menu_call(item, "AboutToShow", g_variant_new("(i)", 0))), "(false,)");
 
   // A group of events: the unknown entry is reported, the known one acts,
-  // events other than a click do nothing.
+  // events other than a click (and those the root is told) do nothing.
   GVariantBuilder events;
   g_variant_builder_init(&events, G_VARIANT_TYPE("a(isvu)"));
   g_variant_builder_add(&events, "(isvu)", unknown, "clicked", g_variant_new_string(""), 0u);
   g_variant_builder_add(&events, "(isvu)", quit, "hovered", g_variant_new_string(""), 0u);
+  g_variant_builder_add(&events, "(isvu)", 0, "opened", g_variant_new_string(""), 0u);
   g_variant_builder_add(&events, "(isvu)", open, "clicked", g_variant_new_string(""), 0u);
   EXPECT_EQ(printed(host_->menu_call(item, "EventGroup", g_variant_new("(a(isvu))", &events))),
             "([4242],)");

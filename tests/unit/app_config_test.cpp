@@ -63,6 +63,26 @@ TEST(AppConfig, RecordsOnlyAChangedStatus) {
   EXPECT_EQ(config.last_network_status(), NetworkStatus::kOffline);
 }
 
+TEST(AppConfig, AMovedHealthUrlForgetsTheOldStatusAndRefusesLateOnes) {
+  AppConfig config(std::nullopt, std::nullopt);
+  ASSERT_TRUE(config.follow_pos_origin("http://127.0.0.1:5000"));
+  EXPECT_TRUE(config.record_network_status_if_changed(NetworkStatus::kOnline));
+  const std::uint64_t probed_before_the_move = config.health_url_generation();
+
+  EXPECT_FALSE(config.follow_pos_origin("http://127.0.0.1:5000"));  // same URL: nothing changes
+  EXPECT_EQ(config.last_network_status(), NetworkStatus::kOnline);
+
+  ASSERT_TRUE(config.follow_pos_origin("http://127.0.0.1:6000"));
+  EXPECT_FALSE(config.last_network_status());
+  // A probe of the old server that ends only now is not recorded.
+  EXPECT_FALSE(config.record_network_status_if_changed(NetworkStatus::kOnline,
+                                                       probed_before_the_move));
+  EXPECT_FALSE(config.last_network_status());
+  EXPECT_TRUE(config.record_network_status_if_changed(NetworkStatus::kDegraded,
+                                                      config.health_url_generation()));
+  EXPECT_EQ(config.last_network_status(), NetworkStatus::kDegraded);
+}
+
 TEST(NetworkStatus, Words) {
   EXPECT_EQ(velmorika::network_status_text(NetworkStatus::kOnline), "online");
   EXPECT_EQ(velmorika::network_status_text(NetworkStatus::kDegraded), "degraded");

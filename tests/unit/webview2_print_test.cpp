@@ -196,7 +196,7 @@ TEST(Webview2Print, AControllerWithoutAWebviewIsFatal) {
       {
         JobRun job;
         job.engine.no_core_webview = true;
-        job.run();
+        std::ignore = job.run();
       },
       testing::ExitedWithCode(101), "failed to get CoreWebView2 from the print worker");
 }

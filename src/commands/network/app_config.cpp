@@ -46,6 +46,7 @@ AppConfig::AppConfig(std::optional<std::string> explicit_health_url,
 AppConfig::AppConfig(AppConfig&& other) noexcept
     : health_url_(other.health_url()),
       health_url_is_explicit_(other.health_url_is_explicit_),
+      health_url_generation_(other.health_url_generation()),
       last_network_status_(other.last_network_status()),
       network_poll_interval_secs_(other.network_poll_interval_secs_),
       http_client_(std::move(other.http_client_)) {}
@@ -55,16 +56,25 @@ std::string AppConfig::health_url() const {
   return health_url_;
 }
 
-void AppConfig::set_health_url(std::string url) {
-  std::lock_guard lock(health_url_mutex_);
-  health_url_ = std::move(url);
+bool AppConfig::set_health_url(std::string url) {
+  {
+    std::lock_guard lock(health_url_mutex_);
+    if (health_url_ == url) return false;
+    health_url_ = std::move(url);
+    // Before the record is cleared: a probe of the old URL that records
+    // after this point is refused, one that recorded before is cleared.
+    ++health_url_generation_;
+  }
+  std::lock_guard lock(last_network_status_mutex_);
+  last_network_status_.reset();
+  return true;
 }
 
-void AppConfig::follow_pos_origin(std::string_view origin) {
-  if (health_url_is_explicit_) return;
+bool AppConfig::follow_pos_origin(std::string_view origin) {
+  if (health_url_is_explicit_) return false;
   std::optional<std::string> url = health_url_for_origin(origin);
-  if (!url) return;  // not a URL: keep probing where we did
-  set_health_url(std::move(*url));
+  if (!url) return false;  // not a URL: keep probing where we did
+  return set_health_url(std::move(*url));
 }
 
 std::optional<NetworkStatus> AppConfig::last_network_status() const {
@@ -73,7 +83,13 @@ std::optional<NetworkStatus> AppConfig::last_network_status() const {
 }
 
 bool AppConfig::record_network_status_if_changed(NetworkStatus status) {
+  return record_network_status_if_changed(status, health_url_generation());
+}
+
+bool AppConfig::record_network_status_if_changed(NetworkStatus status,
+                                                 std::uint64_t probed_generation) {
   std::lock_guard lock(last_network_status_mutex_);
+  if (probed_generation != health_url_generation()) return false;
   if (last_network_status_ == status) return false;
   last_network_status_ = status;
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared state of the connectivity probe: where to probe, what the page was
 // last told, how often to look, and the one HTTP client for it.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -41,17 +42,26 @@ class AppConfig {
   AppConfig& operator=(AppConfig&&) = delete;
 
   std::string health_url() const;
-  void set_health_url(std::string url);
+  // Moves the probe to another URL. What was recorded of the old one is
+  // forgotten, so that no page is told the old server's status as the new
+  // one's; returns whether the URL changed.
+  bool set_health_url(std::string url);
+  // Counts the changes of the health URL: read before a probe, it tells
+  // whether the status found is still of the URL in force.
+  std::uint64_t health_url_generation() const { return health_url_generation_.load(); }
   // Whether the health URL came from VELMORIKA_HEALTH_URL, an explicit
   // choice that the POS origin must not override.
   bool health_url_is_explicit() const { return health_url_is_explicit_; }
   // Points the health URL at `origin` + "/health", unless it was chosen
-  // explicitly. For start-up and for every later change of the POS origin.
-  void follow_pos_origin(std::string_view origin);
+  // explicitly. For start-up and for every later change of the POS origin;
+  // returns whether the health URL changed.
+  bool follow_pos_origin(std::string_view origin);
 
   std::optional<NetworkStatus> last_network_status() const;
-  // Records `status` and returns true, unless it equals the last one.
+  // Records `status` and returns true, unless it equals the last one or
+  // the health URL has changed since `probed_generation` was read.
   bool record_network_status_if_changed(NetworkStatus status);
+  bool record_network_status_if_changed(NetworkStatus status, std::uint64_t probed_generation);
 
   std::uint64_t network_poll_interval_secs() const { return network_poll_interval_secs_; }
   const std::optional<fw::HttpClient>& http_client() const { return http_client_; }
@@ -60,6 +70,7 @@ class AppConfig {
   mutable std::mutex health_url_mutex_;
   std::string health_url_;
   const bool health_url_is_explicit_;
+  std::atomic<std::uint64_t> health_url_generation_{0};
   mutable std::mutex last_network_status_mutex_;
   std::optional<NetworkStatus> last_network_status_;
   std::uint64_t network_poll_interval_secs_;

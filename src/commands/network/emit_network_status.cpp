@@ -17,7 +17,16 @@ std::string network_status_push_line(NetworkStatus status) {
 }
 
 void emit_network_status(fw::App& app, AppConfig& config, NetworkStatus status, StatusPush push) {
-  if (push == StatusPush::kIfChanged && !config.record_network_status_if_changed(status)) return;
+  emit_network_status(app, config, status, push, config.health_url_generation());
+}
+
+void emit_network_status(fw::App& app, AppConfig& config, NetworkStatus status, StatusPush push,
+                         std::uint64_t probed_generation) {
+  if (push == StatusPush::kIfChanged) {
+    if (!config.record_network_status_if_changed(status, probed_generation)) return;
+  } else if (probed_generation != config.health_url_generation()) {
+    return;
+  }
   fw::Dispatcher& main_thread = app.main_thread();
   // Windows are only touched on the main thread, the lookup included.
   std::shared_ptr<fw::Window> window = main_thread.run_sync([&] { return main_window(app); });

@@ -22,5 +22,10 @@ std::string network_status_push_line(NetworkStatus status);
 // as told. The window questions are answered on the main thread while this
 // thread waits; the push itself is not waited for. Never fails.
 void emit_network_status(fw::App& app, AppConfig& config, NetworkStatus status, StatusPush push);
+// The same for a status probed when the health URL's generation was
+// `probed_generation`: if the URL has changed since, the status is of a
+// server the page no longer uses, and it is neither recorded nor told.
+void emit_network_status(fw::App& app, AppConfig& config, NetworkStatus status, StatusPush push,
+                         std::uint64_t probed_generation);
 
 }  // namespace velmorika

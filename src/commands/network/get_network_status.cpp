@@ -1,16 +1,12 @@
 #include "src/commands/network/get_network_status.h"
 
 #include "framework/blocking.h"
-#include "src/commands/network/emit_network_status.h"
-#include "src/commands/network/probe_network.h"
+#include "src/commands/network/network_monitor.h"
 
 namespace velmorika {
 
 fw::Json get_network_status(fw::App& app) {
-  AppConfig& config = app.state<AppConfig>();
-  const NetworkStatus status = probe_network(config);
-  emit_network_status(app, config, status, StatusPush::kForced);
-  return std::string(network_status_text(status));
+  return std::string(network_status_text(probe_and_emit(app, StatusPush::kForced)));
 }
 
 void spawn_get_network_status(const fw::AppHandle& app, fw::Responder responder) {

@@ -43,9 +43,8 @@ fw::Result<std::string> set_runtime_origin(const RuntimeOriginContext& context,
                                            std::string_view origin) {
   auto normalised = normalize_pos_origin(origin);
   if (!normalised) return normalised;
-  auto path = runtime_origin_path(context.app_data_dir);
-  if (!path) return fw::error(path.error());
-  auto persisted = persist_runtime_origin(*path, *normalised);
+  auto path = TRY(runtime_origin_path(context.app_data_dir));
+  auto persisted = persist_runtime_origin(path, *normalised);
   if (!persisted) return fw::error(persisted.error());
   // The new origin stays persisted even if the window is gone: the next
   // start uses it.

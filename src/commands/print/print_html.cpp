@@ -34,6 +34,9 @@ fw::WindowConfig print_worker_config(std::string label, std::string url) {
   config.url = std::move(url);
   config.visible = false;
   config.decorations = false;
+  // The document's bytes are UTF-8 by construction; one that names its own
+  // charset is still read in it.
+  config.default_charset = "utf-8";
   return config;
 }
 

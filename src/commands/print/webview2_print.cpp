@@ -27,22 +27,21 @@ fw::Status set(fw::PrintCall call) {
 
 // Rows 1 to 12 of the settings, in their order; margins only with a margin.
 fw::Status apply_settings(const PrintJob& job, fw::PrintSettings& settings) {
-  if (auto s = set(settings.put_should_print_backgrounds(true)); !s) return s;
-  if (auto s = set(settings.put_should_print_header_and_footer(false)); !s) return s;
-  auto settings2 = queried("PrintSettings2: ", settings.query_settings2());
-  if (!settings2) return std::unexpected(settings2.error());
+  TRY(set(settings.put_should_print_backgrounds(true)));
+  TRY(set(settings.put_should_print_header_and_footer(false)));
+  auto settings2 = TRY(queried("PrintSettings2: ", settings.query_settings2()));
   if (job.printer)
-    if (auto s = set((*settings2)->put_printer_name(*job.printer)); !s) return s;
-  if (auto s = set(settings.put_orientation(fw::PrintOrientation::portrait)); !s) return s;
-  if (auto s = set((*settings2)->put_color_mode(fw::PrintColorMode::color)); !s) return s;
-  if (auto s = set((*settings2)->put_media_size(fw::PrintMediaSize::custom)); !s) return s;
-  if (auto s = set(settings.put_page_width(job.width)); !s) return s;
-  if (auto s = set(settings.put_page_height(job.height)); !s) return s;
+    TRY(set(settings2->put_printer_name(*job.printer)));
+  TRY(set(settings.put_orientation(fw::PrintOrientation::portrait)));
+  TRY(set(settings2->put_color_mode(fw::PrintColorMode::color)));
+  TRY(set(settings2->put_media_size(fw::PrintMediaSize::custom)));
+  TRY(set(settings.put_page_width(job.width)));
+  TRY(set(settings.put_page_height(job.height)));
   if (!job.margin) return {};
   const double m = std::max(*job.margin, 0.0);
-  if (auto s = set(settings.put_margin_top(m)); !s) return s;
-  if (auto s = set(settings.put_margin_bottom(m)); !s) return s;
-  if (auto s = set(settings.put_margin_left(m)); !s) return s;
+  TRY(set(settings.put_margin_top(m)));
+  TRY(set(settings.put_margin_bottom(m)));
+  TRY(set(settings.put_margin_left(m)));
   return set(settings.put_margin_right(m));
 }
 
@@ -64,19 +63,15 @@ PrintOutcome run_job(const PrintJob& job, fw::CoreWebView& core, fw::PrintEnviro
                      fw::LoopPause& pause) {
   pause.pause(kPrintSettlePause);  // the document goes on loading meanwhile
 
-  auto environment6 = queried("Environment6: ", environment.query_environment6());
-  if (!environment6) return std::unexpected(environment6.error());
-  auto settings = queried("CreatePrintSettings: ", (*environment6)->create_print_settings());
-  if (!settings) return std::unexpected(settings.error());
-  if (auto applied = apply_settings(job, **settings); !applied)
-    return std::unexpected(applied.error());
+  auto environment6 = TRY(queried("Environment6: ", environment.query_environment6()));
+  auto settings = TRY(queried("CreatePrintSettings: ", environment6->create_print_settings()));
+  TRY(apply_settings(job, *settings));
 
   auto completion = std::make_shared<PrintCompletion>();
   auto handler = make_print_completed_handler(completion);
 
-  auto printing = queried("CoreWebView2 2.0.17+ (Print): ", core.query_printing());
-  if (!printing) return std::unexpected(printing.error());
-  if (auto started = (*printing)->print(**settings, std::move(handler)); !started)
+  auto printing = TRY(queried("CoreWebView2 2.0.17+ (Print): ", core.query_printing()));
+  if (auto started = printing->print(*settings, std::move(handler)); !started)
     return fw::error("Print: " + call_text(started.error()));
 
   return wait_for_completion(*completion, job, pause);

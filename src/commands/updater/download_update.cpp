@@ -8,12 +8,10 @@
 namespace velmorika {
 
 fw::Result<fw::Json> download_update(const fw::AppHandle& app) {
-  auto updater = fw::build_app_updater(app);
-  if (!updater) return std::unexpected(updater.error());
-  auto found = updater->check();
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return fw::error("No update available to download");
-  fw::Update update = std::move(**found);
+  auto updater = TRY(fw::build_app_updater(app));
+  auto found = TRY(updater.check());
+  if (!found) return fw::error("No update available to download");
+  fw::Update update = std::move(*found);
 
   emit_update(*app, UpdateEvent::downloading(update.version()));
   auto bytes = update.download(

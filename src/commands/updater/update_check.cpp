@@ -42,9 +42,8 @@ fw::Result<fw::Json> as_reply(fw::Result<bool> outcome) {
 }  // namespace
 
 fw::Result<bool> run_update_check(const fw::AppHandle& app, CheckMode mode) {
-  auto updater = fw::build_app_updater(app);
-  if (!updater) return std::unexpected(updater.error());
-  auto found = updater->check();
+  auto updater = TRY(fw::build_app_updater(app));
+  auto found = updater.check();
   if (!found) {
     if (mode == CheckMode::notify) report_failure(*app, found.error());
     return std::unexpected(found.error());
