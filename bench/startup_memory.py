@@ -12,7 +12,9 @@ first time the POS page's header shows. The colour at the middle of that
 column is followed too; a colour there between the first pixels and the POS
 pixels other than the splash background is a flash.
 Memory: the proportional set size (PSS) of the whole process tree, read from
-/proc/PID/smaps_rollup one second after the load event. With --memory-detail,
+/proc/PID/smaps_rollup one second after the load event, and the tree's private
+dirty memory beside it (PSS shares library pages with any other process that
+maps them, also outside the tree, so it varies with what else runs). With --memory-detail,
 where it goes: PSS by process and mapping, from /proc/PID/smaps.
 
 The three programs run interleaved, one run of each per round, with the order
@@ -222,15 +224,27 @@ def process_tree(root):
     return found
 
 
-def pss_kib(pid):
+def rollup_kib(pid, fields):
+    total = 0
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
+                if line.split(":")[0] in fields:
+                    total += int(line.split()[1])
     except OSError:
         pass
-    return 0
+    return total
+
+
+def pss_kib(pid):
+    return rollup_kib(pid, ("Pss",))
+
+
+def private_dirty_kib(pid):
+    """Pages written by this process alone (its heaps, the libraries' relocated
+    data): unlike PSS, neither lowered nor raised by other programs on the
+    machine that map the same libraries (other WebKit processes)."""
+    return rollup_kib(pid, ("Private_Dirty",))
 
 
 def comm(pid):
@@ -357,11 +371,13 @@ def one_run(name, args, url, reports):
             return None
         startup = report["now"] - start_ms
         time.sleep(1.0)
-        pss = sum(pss_kib(pid) for pid in process_tree(popen.pid)) / 1024.0
+        tree = process_tree(popen.pid)
+        pss = sum(pss_kib(pid) for pid in tree) / 1024.0
+        private = sum(private_dirty_kib(pid) for pid in tree) / 1024.0
         if args.memory_detail:
             print_memory_detail(name, memory_detail(popen.pid))
         watch.finish()
-        result = {"startup_ms": startup, "pss_mib": pss}
+        result = {"startup_ms": startup, "pss_mib": pss, "private_mib": private}
         pixels = watch.figures(start_ms)
         for key in ("first_pixels_ms", "pos_pixels_ms"):
             if key in pixels:
@@ -392,11 +408,13 @@ def summary(values):
 GOALS = {"first_pixels_ms": {"floor": None, "chromium": 0.6, "before": None},
          "pos_pixels_ms": {"floor": None, "chromium": None, "before": None},
          "startup_ms": {"floor": 1.0, "chromium": 0.9, "before": None},
-         "pss_mib": {"floor": 0.9, "chromium": 0.7, "before": None}}
+         "pss_mib": {"floor": 0.9, "chromium": 0.7, "before": None},
+         "private_mib": {"floor": None, "chromium": None, "before": None}}
 ROWS = (("first_pixels_ms", "first pixels (ms)", "%.0f"),
         ("pos_pixels_ms", "POS page pixels (ms)", "%.0f"),
         ("startup_ms", "start-up to load event (ms)", "%.0f"),
-        ("pss_mib", "PSS of process tree (MiB)", "%.0f"))
+        ("pss_mib", "PSS of process tree (MiB)", "%.0f"),
+        ("private_mib", "private dirty memory of tree (MiB)", "%.0f"))
 
 
 def cell(stats, unit_format):
