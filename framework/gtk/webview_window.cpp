@@ -385,8 +385,7 @@ Status GtkWebviewWindow::navigate(const std::string& url) {
   return {};
 }
 
-Status GtkWebviewWindow::add_document_start_script(const std::string& source,
-                                                   ScriptFrames frames) {
+Status GtkWebviewWindow::add_document_start_script(const std::string& source, ScriptFrames frames) {
   if (destroyed()) return error("the window is gone");
   if (!content_manager_) panic("failed to get the content manager of the window");
   GPtr<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
