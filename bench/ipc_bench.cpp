@@ -8,9 +8,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "src/lib/shell_context.h"
 #include "framework/builder.h"
 #include "src/lib/invoke_handler.h"
+#include "src/lib/shell_context.h"
 #include "tests/support/fixture_pos_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"

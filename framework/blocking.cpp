@@ -125,7 +125,8 @@ namespace detail {
 
 asio::awaitable<void> run_blocking(std::function<void()> fn) {
   auto executor = co_await asio::this_coro::executor;
-  PendingCalls& pending = asio::use_service<PendingCalls>(asio::query(executor, asio::execution::context));
+  PendingCalls& pending =
+      asio::use_service<PendingCalls>(asio::query(executor, asio::execution::context));
   std::exception_ptr failure;
   co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
       [&](auto handler) {
@@ -140,7 +141,7 @@ asio::awaitable<void> run_blocking(std::function<void()> fn) {
           // Nothing of the pool stays with this thread once it is told: a
           // coroutine dropped unresumed posts its own destruction to the
           // pool, which must then still exist.
-          asio::post(std::move(executor), [resume = std::move(resume)] { std::move(*resume)(); });
+          asio::post(std::move(executor), [resume = std::move(resume)] { std::move (*resume)(); });
           pending.done();
         });
       },

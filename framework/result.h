@@ -49,9 +49,9 @@ T value_of(std::expected<T, std::string>&& result) {
 // The value of a result, or an early return of its error from the enclosing
 // function (which returns a Result or Status). For a Status it yields nothing.
 //   std::string origin = TRY(normalize_pos_origin(text));
-#define TRY(expr)                                                                       \
-  ({                                                                                    \
-    auto try_result_ = (expr);                                                          \
-    if (!try_result_) return ::fw::error(std::move(try_result_).error());               \
-    ::fw::result_detail::value_of(std::move(try_result_));                              \
+#define TRY(expr)                                                         \
+  ({                                                                      \
+    auto try_result_ = (expr);                                            \
+    if (!try_result_) return ::fw::error(std::move(try_result_).error()); \
+    ::fw::result_detail::value_of(std::move(try_result_));                \
   })

@@ -10,6 +10,8 @@
 
 namespace fw {
 
+enum class ScriptFrames { top_frame, all_frames };
+
 enum class WindowEventKind {
   resized,
   moved,
@@ -77,6 +79,13 @@ class Window {
   // Fire-and-forget script evaluation in the main world.
   virtual Status eval(const std::string& script) = 0;
   virtual std::string url() const = 0;
+  // Runs `source` at the start of every later document of the webview (of
+  // its top frame only, or of every frame), before the document's own scripts.
+  virtual Status add_document_start_script(const std::string& source, ScriptFrames frames) {
+    (void)source;
+    (void)frames;
+    return unsupported();
+  }
 
   // Further questions the framework's page commands answer. A window that
   // cannot answer one says so; fakes need not implement them.

@@ -385,6 +385,19 @@ Status GtkWebviewWindow::navigate(const std::string& url) {
   return {};
 }
 
+Status GtkWebviewWindow::add_document_start_script(const std::string& source, ScriptFrames frames) {
+  if (destroyed()) return error("the window is gone");
+  if (!content_manager_) panic("failed to get the content manager of the window");
+  GPtr<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
+      source.c_str(),
+      frames == ScriptFrames::all_frames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES
+                                         : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  if (!script) panic("failed to register a document script");
+  webkit_user_content_manager_add_script(content_manager_.get(), script.get());
+  return {};
+}
+
 Status GtkWebviewWindow::eval(const std::string& script) {
   TRY(alive());
   webkit_web_view_evaluate_javascript(web_view_, script.data(), gssize(script.size()), nullptr,

@@ -71,6 +71,7 @@ class GtkWebviewWindow final : public Window,
   Status navigate(const std::string& url) override;
   Status eval(const std::string& script) override;
   std::string url() const override;
+  Status add_document_start_script(const std::string& source, ScriptFrames frames) override;
 
   void on_event(EventHandler handler) override;
 

@@ -1,6 +1,7 @@
 #include "framework/updater/app_updater.h"
 
 #include "framework/json.h"
+#include "framework/paths.h"
 
 namespace fw {
 namespace {
@@ -36,6 +37,12 @@ Result<Updater> build_app_updater(const AppHandle& app) {
   }
   auto args = TRY(text_array(settings, "installerArgs"));
   c.install.installer_args = std::move(args);
+  // The installer must be able to run where it is written: the app's own
+  // cache folder, not a /tmp that may be noexec. Without one, installing
+  // fails with a clear error rather than falling back to /tmp.
+  if (!config.identifier.empty()) {
+    if (auto cache = app_cache_dir(config.identifier)) c.install.install_root = *cache / "updates";
+  }
   c.current_version = app->package_info().version;
   c.bundle_type = config.bundle.bundle_type;
   // A weak handle: a pending install must not keep the application alive.

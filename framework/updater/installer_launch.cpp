@@ -28,13 +28,31 @@ bool looks_executable(std::span<const unsigned char> bytes) {
   return elf || script;
 }
 
-Result<std::filesystem::path> make_private_folder(const std::filesystem::path& root) {
-  std::filesystem::path base = root;
-  if (base.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    base = (tmp && *tmp) ? tmp : "/tmp";
+// Creates `root` and its missing parents (each new one 0700), then checks,
+// without following a link, that it is a folder of ours that nobody else can
+// write to: nobody else can then swap what is written under it.
+Status ensure_private_root(const std::filesystem::path& root) {
+  if (root.empty()) return error("no folder to write the installer in");
+  std::filesystem::path partial;
+  for (const auto& part : root) {
+    partial /= part;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      return error(io_error("cannot create " + partial.string(), errno));
+    }
   }
-  std::string pattern = (base / "velmorika-update-XXXXXX").string();
+  struct stat st {};
+  if (lstat(root.c_str(), &st) != 0)
+    return error(io_error("cannot inspect " + root.string(), errno));
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return error("refusing to write the installer under " + root.string() +
+                 ": not a private folder of this user");
+  }
+  return {};
+}
+
+Result<std::filesystem::path> make_private_folder(const std::filesystem::path& root) {
+  if (Status ready = ensure_private_root(root); !ready) return std::unexpected(ready.error());
+  std::string pattern = (root / "velmorika-update-XXXXXX").string();
   // mkdtemp creates the folder with mode 0700: nobody else can swap the file.
   if (!mkdtemp(pattern.data())) return error(io_error("cannot create " + pattern, errno));
   return std::filesystem::path(pattern);
@@ -130,7 +148,7 @@ Status spawn_detached(const std::filesystem::path& program, const std::vector<st
 }
 
 Status install_update(std::span<const unsigned char> bytes, const InstallSettings& settings) {
-  auto folder = make_private_folder(settings.temp_root);
+  auto folder = make_private_folder(settings.install_root);
   if (!folder) return std::unexpected(folder.error());
   auto installer = prepare_installer(bytes, *folder);
   Status started = installer ? spawn_detached(*installer, settings.installer_args)

@@ -12,8 +12,11 @@ namespace fw {
 
 struct InstallSettings {
   std::vector<std::string> installer_args;
-  // Where the private folder for the installer is made; empty: $TMPDIR or /tmp.
-  std::filesystem::path temp_root;
+  // The folder under which a private folder for each installer is made:
+  // the application's own (never $TMPDIR or /tmp, which hardened systems
+  // mount noexec). Created, mode 0700, when missing; refused unless it is a
+  // real folder of this user that nobody else may write to.
+  std::filesystem::path install_root;
   // Ends the process once the installer runs; tests put a recorder here.
   std::function<void(int exit_code)> end_process;
 };

@@ -33,7 +33,8 @@ HttpHeaders accept_header(const UpdaterConfig& config, const char* type) {
 
 Result<ReleaseManifest> fetch_release(const detail::UpdaterShared& shared, const std::string& url) {
   TRY(check_update_transport(url));
-  auto response = TRY(shared.manifest_client.get(url, accept_header(shared.config, "application/json")));
+  auto response =
+      TRY(shared.manifest_client.get(url, accept_header(shared.config, "application/json")));
   if (auto allowed = check_update_transport(response.url); !allowed) {
     return std::unexpected(allowed.error());
   }

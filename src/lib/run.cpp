@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include "src/lib/shell_context.h"
 #include "framework/builder.h"
 #include "framework/ipc/page_calls.h"
 #include "framework/notification/notification_plugin.h"
@@ -14,6 +13,7 @@
 #include "src/commands/updater/update_manager.h"
 #include "src/lib/invoke_handler.h"
 #include "src/lib/setup.h"
+#include "src/lib/shell_context.h"
 
 namespace velmorika {
 

@@ -14,6 +14,7 @@
 #include "tests/support/cups_daemon.h"
 #include "tests/support/driven_shell.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/tool_output.h"
 
 namespace {
 
@@ -104,16 +105,6 @@ TEST(HostileCalls, DeepNestingFromAForeignFrameAndFromThePosPageIsAnsweredAndThe
   EXPECT_TRUE(shell.shell().running()) << shell.diagnostics();
 }
 
-std::string run_tool(const std::string& command) {
-  std::string out;
-  std::array<char, 4096> buffer;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
-}
-
 // The shell prints through a private print server to a fake printer.
 class EveryKeyedCall : public testing::Test {
  protected:
@@ -134,7 +125,7 @@ class EveryKeyedCall : public testing::Test {
     if (docs.empty()) return "<nothing printed>";
     const auto pdf = cups_->folder() / "lone-surrogate.pdf";
     std::ofstream(pdf, std::ios::binary) << docs[0];
-    return run_tool("pdftotext '" + pdf.string() + "' -");
+    return test_support::tool_output("pdftotext '" + pdf.string() + "' -");
   }
 
   static inline test_support::CupsDaemon* cups_ = nullptr;

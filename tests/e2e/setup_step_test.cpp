@@ -5,10 +5,10 @@
 
 #include <chrono>
 
-#include "src/lib/shell_context.h"
 #include "framework/builder.h"
 #include "src/lib/native_bridge.h"
 #include "src/lib/run.h"
+#include "src/lib/shell_context.h"
 #include "tests/support/fixture_pos_server.h"
 #include "tests/support/shell_process.h"
 #include "tests/support/virtual_display.h"
@@ -99,7 +99,8 @@ TEST_F(SetupStep, ADoubleClickOnADragRegionTogglesMaximise) {
   fw::Builder builder;
   auto app = builder.build(velmorika::shell_app_context(velmorika::embedded_assets()));
   ASSERT_TRUE(app) << app.error();
-  auto window = fw::create_webview_window(*app, (*app)->config().windows.at(0), fw::WebviewHooks::installed);
+  auto window =
+      fw::create_webview_window(*app, (*app)->config().windows.at(0), fw::WebviewHooks::installed);
   // Plain-HTTP pages on localhost are admitted on any port.
   const std::string port = pos.origin().substr(pos.origin().rfind(':') + 1);
   ASSERT_TRUE(window->navigate("http://localhost:" + port + "/bench.html"));

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "src/commands/network/runtime_origin.h"
+#include "tests/support/files.h"
 #include "tests/support/fixture_pos_server.h"
 #include "tests/support/shell_process.h"
-#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"
 

@@ -64,8 +64,7 @@ TEST(BlockingTransfers, StalledUpdateChecksLeaveOtherCommandsAnswering) {
 
   for (int i = 0; i < 3; ++i) calls.call("check_for_updates");
   // All three are in flight at once, none queued behind another.
-  EXPECT_TRUE(
-      test_support::eventually([&] { return updates->http().request_count() == 3; }, 10s))
+  EXPECT_TRUE(test_support::eventually([&] { return updates->http().request_count() == 3; }, 10s))
       << "update checks in flight: " << updates->http().request_count();
 
   calls.call("get_update_state");
@@ -83,8 +82,8 @@ TEST(BlockingTransfers, StalledUpdateChecksLeaveOtherCommandsAnswering) {
 
   // The server goes away: the stalled checks fail at once and reply.
   updates.reset();
-  EXPECT_TRUE(test_support::eventually(
-      [&] { return calls.replies_to("check_for_updates").size() == 3; }));
+  EXPECT_TRUE(
+      test_support::eventually([&] { return calls.replies_to("check_for_updates").size() == 3; }));
 }
 
 }  // namespace

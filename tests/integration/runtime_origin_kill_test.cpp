@@ -52,8 +52,8 @@ TEST(RuntimeOriginKill, FileHoldsAWholeOriginAfterEveryKill) {
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, exit "
-                                     << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "the writer stopped by itself, exit " << WEXITSTATUS(status);
 
     const std::string content = test_support::read_file(file);
     ASSERT_TRUE(content == kOldOrigin || content == kNewOrigin)

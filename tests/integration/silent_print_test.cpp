@@ -21,6 +21,7 @@
 #include "tests/support/cups_daemon.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/http_server.h"
+#include "tests/support/tool_output.h"
 #include "tests/support/virtual_display.h"
 
 namespace velmorika {
@@ -28,16 +29,6 @@ namespace {
 
 using test_support::CupsDaemon;
 using test_support::FakePrinter;
-
-std::string run_tool(const std::string& command) {
-  std::string out;
-  std::array<char, 4096> buffer;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
-}
 
 struct PageSize {
   double width = 0, height = 0;  // points
@@ -83,7 +74,7 @@ class SilentPrintTest : public testing::Test {
   }
 
   static PageSize page_size(const std::filesystem::path& pdf) {
-    const std::string info = run_tool("pdfinfo '" + pdf.string() + "'");
+    const std::string info = test_support::tool_output("pdfinfo '" + pdf.string() + "'");
     std::smatch match;
     PageSize size;
     if (std::regex_search(info, match, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")))
@@ -93,13 +84,13 @@ class SilentPrintTest : public testing::Test {
 
   // The document's text with every run of white space made one blank.
   static std::string text(const std::filesystem::path& pdf) {
-    const std::string raw = run_tool("pdftotext '" + pdf.string() + "' -");
+    const std::string raw = test_support::tool_output("pdftotext '" + pdf.string() + "' -");
     return std::regex_replace(raw, std::regex(R"(\s+)"), " ");
   }
 
   // The left edge of the first word on the page, in points.
   static double first_word_left(const std::filesystem::path& pdf) {
-    const std::string boxes = run_tool("pdftotext -bbox '" + pdf.string() + "' -");
+    const std::string boxes = test_support::tool_output("pdftotext -bbox '" + pdf.string() + "' -");
     std::smatch match;
     if (!std::regex_search(boxes, match, std::regex(R"(<word xMin="([0-9.]+)\")"))) return -1;
     return std::stod(match[1]);

@@ -86,9 +86,8 @@ TEST_F(UpdaterRequestBounds, ADownloadThatStallsIsATimeOut) {
   auto update = updater(server_).check();
   ASSERT_TRUE(update && *update);
   std::uint64_t received = 0;
-  auto bytes = settled([&] {
-    return (*update)->download([&](std::uint64_t n, auto) { received += n; }, nullptr);
-  });
+  auto bytes = settled(
+      [&] { return (*update)->download([&](std::uint64_t n, auto) { received += n; }, nullptr); });
   ASSERT_TRUE(bytes) << "the download never settled";
   ASSERT_FALSE(*bytes);
   EXPECT_THAT(bytes->error(), HasSubstr("Timeout was reached"));

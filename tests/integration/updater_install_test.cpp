@@ -23,7 +23,7 @@ class InstallTest : public ::testing::Test {
   fw::InstallSettings settings() {
     fw::InstallSettings s;
     s.installer_args = {"--update", "two words"};
-    s.temp_root = temp_.path();
+    s.install_root = temp_.path();
     s.end_process = [this](int code) { exit_code_ = code; };
     return s;
   }

@@ -281,6 +281,8 @@ std::vector<CupsJob> CupsDaemon::jobs() const {
   return jobs;
 }
 
-std::string CupsDaemon::error_log() const { return read_file_if_present(folder_ / "log/error_log"); }
+std::string CupsDaemon::error_log() const {
+  return read_file_if_present(folder_ / "log/error_log");
+}
 
 }  // namespace test_support

@@ -292,9 +292,9 @@ struct HttpServer::Impl {
 
   awaitable<void> write_and_stall(tcp::socket& socket, const ServerResponse& response) {
     const std::string_view body = response.body_bytes();
-    const std::string text = head_text(response, false) +
-                             frame_piece(body.substr(0, *response.stall_after_bytes),
-                                         response.framing);
+    const std::string text =
+        head_text(response, false) +
+        frame_piece(body.substr(0, *response.stall_after_bytes), response.framing);
     co_await asio::async_write(socket, asio::buffer(text), use_awaitable);
     co_await drain_until_closed(socket);
   }

@@ -1,5 +1,7 @@
 #include "tests/support/update_app_fixture.h"
 
+#include <cstdlib>
+
 #include "framework/dispatcher.h"
 #include "framework/notification/notification_service.h"
 #include "src/commands/updater/tray_menu_refresh.h"
@@ -17,6 +19,9 @@ UpdateAppFixture::UpdateAppFixture(std::string endpoint)
     : notification_server_(shared_notification_server()) {
   fw::Context context;
   context.config.product_name = "Velmorika POS";
+  context.config.identifier = "com.velmorika.posdesktop";
+  // The app's cache folder, where installers are written, is the test's own.
+  setenv("XDG_CACHE_HOME", (temp_.path() / "cache").c_str(), 1);
   context.config.bundle.bundle_type = "nsis";
   context.config.plugins["updater"] = {
       {"endpoints", {endpoint.empty() ? server_.manifest_url() : endpoint}},

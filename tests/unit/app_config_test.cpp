@@ -75,8 +75,8 @@ TEST(AppConfig, AMovedHealthUrlForgetsTheOldStatusAndRefusesLateOnes) {
   ASSERT_TRUE(config.follow_pos_origin("http://127.0.0.1:6000"));
   EXPECT_FALSE(config.last_network_status());
   // A probe of the old server that ends only now is not recorded.
-  EXPECT_FALSE(config.record_network_status_if_changed(NetworkStatus::kOnline,
-                                                       probed_before_the_move));
+  EXPECT_FALSE(
+      config.record_network_status_if_changed(NetworkStatus::kOnline, probed_before_the_move));
   EXPECT_FALSE(config.last_network_status());
   EXPECT_TRUE(config.record_network_status_if_changed(NetworkStatus::kDegraded,
                                                       config.health_url_generation()));

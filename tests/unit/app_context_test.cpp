@@ -40,7 +40,7 @@ TEST(SplashPage, EveryPathFallsBackToTheSplashPage) {
     const char* path;
     const char* key;
   } cases[] = {
-      {"/index.html", "/index.html"}, {"", "/index.html"},       {"/", "/index.html"},
+      {"/index.html", "/index.html"}, {"", "/index.html"},          {"/", "/index.html"},
       {"/index", "/index.html"},      {"/pos/sale", "/index.html"}, {"/a/b.css", "/index.html"},
   };
   for (const auto& c : cases) {
@@ -70,8 +70,8 @@ class RecordingAssets : public fw::AssetProvider {
 TEST(AssetResolution, TriesPathThenHtmlThenIndexThenRootIndex) {
   RecordingAssets none({});
   EXPECT_FALSE(fw::resolve_asset(none, "/shop"));
-  EXPECT_EQ(none.asked, (std::vector<std::string>{"/shop", "/shop.html", "/shop/index.html",
-                                                   "/index.html"}));
+  EXPECT_EQ(none.asked,
+            (std::vector<std::string>{"/shop", "/shop.html", "/shop/index.html", "/index.html"}));
   RecordingAssets html({"/shop.html", "/index.html"});
   EXPECT_EQ(fw::resolve_asset(html, "/shop")->key, "/shop.html");
   RecordingAssets dir({"/shop/index.html", "/index.html"});

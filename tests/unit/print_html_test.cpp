@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "framework/dispatcher.h"
-#include "tests/support/fake_print_engine.h"
 #include "src/commands/print/print_commands.h"
+#include "tests/support/fake_print_engine.h"
 #include "tests/support/window_double.h"
 
 namespace velmorika {

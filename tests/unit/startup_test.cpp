@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include "src/lib/shell_context.h"
 #include "framework/app.h"
 #include "framework/panic.h"
 #include "framework/state.h"
 #include "src/lib/context_thread.h"
 #include "src/lib/run.h"
+#include "src/lib/shell_context.h"
 
 namespace {
 

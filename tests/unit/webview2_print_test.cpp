@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_print_engine.h"
 #include "src/commands/print/print_completion.h"
+#include "tests/support/fake_print_engine.h"
 
 namespace velmorika {
 namespace {

@@ -1,12 +1,11 @@
 #include "src/commands/print/print_html.h"
 
-#include <glib.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "framework/gobject_ptr.h"
+#include "framework/url/url.h"
 #include "src/commands/print/printer_argument.h"
 #include "src/commands/print/unicode_text.h"
 #include "src/commands/print/webview2_print.h"
@@ -21,10 +20,7 @@ std::optional<double> usable_margin(std::optional<double> margin) {
 }
 
 fw::Status parse_absolute_url(const std::string& url) {
-  fw::GErrorHolder error;
-  GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, &error.out);
-  if (!parsed) return fw::error(error.message());
-  g_uri_unref(parsed);
+  if (!fw::Url::parse(url)) return fw::error("not a valid absolute URL");
   return {};
 }
 

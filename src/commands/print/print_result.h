@@ -4,6 +4,7 @@
 // null in every reply; the keys and their order are part of the wire format.
 #include <optional>
 #include <string>
+
 #include "framework/json.h"
 
 namespace velmorika {

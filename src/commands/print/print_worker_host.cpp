@@ -1,7 +1,5 @@
 #include "src/commands/print/print_worker_host.h"
 
-#include <webkit2/webkit2.h>
-
 #include "framework/builder.h"
 #include "framework/print/webkit_print_engine.h"
 #include "framework/spooler/cups_spooler.h"
@@ -24,11 +22,11 @@ class GtkPrintWorkerHost final : public PrintWorkerHost {
       const std::string& start_script) override {
     if (!app->states().try_get<fw::WebPlatform>()) return fw::error("the web engine is not set up");
     auto window = fw::create_webview_window(app, config, fw::WebviewHooks::none);
-    WebKitUserScript* script =
-        webkit_user_script_new(start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(window->content_manager(), script);
-    webkit_user_script_unref(script);
+    if (auto added = window->add_document_start_script(start_script, fw::ScriptFrames::top_frame);
+        !added) {
+      std::ignore = window->close();
+      return std::unexpected(added.error());
+    }
     if (auto loading = window->navigate(config.url); !loading) {
       std::ignore = window->close();
       return std::unexpected(loading.error());

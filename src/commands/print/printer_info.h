@@ -2,6 +2,7 @@
 // One printer of the list_printers reply.
 #include <string>
 #include <vector>
+
 #include "framework/json.h"
 
 namespace velmorika {

@@ -30,8 +30,7 @@ fw::Status apply_settings(const PrintJob& job, fw::PrintSettings& settings) {
   TRY(set(settings.put_should_print_backgrounds(true)));
   TRY(set(settings.put_should_print_header_and_footer(false)));
   auto settings2 = TRY(queried("PrintSettings2: ", settings.query_settings2()));
-  if (job.printer)
-    TRY(set(settings2->put_printer_name(*job.printer)));
+  if (job.printer) TRY(set(settings2->put_printer_name(*job.printer)));
   TRY(set(settings.put_orientation(fw::PrintOrientation::portrait)));
   TRY(set(settings2->put_color_mode(fw::PrintColorMode::color)));
   TRY(set(settings2->put_media_size(fw::PrintMediaSize::custom)));

@@ -3,8 +3,8 @@
 // progress event per chunk, signature verification, then the update is held.
 
 #include "framework/app.h"
-#include "framework/result.h"
 #include "framework/json.h"
+#include "framework/result.h"
 
 namespace velmorika {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "framework/app.h"
-#include "framework/result.h"
 #include "framework/json.h"
+#include "framework/result.h"
 
 namespace velmorika {
 
