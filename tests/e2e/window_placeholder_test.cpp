@@ -63,20 +63,6 @@ class WindowPlaceholder : public testing::Test {
     return gdk ? std::to_string(gdk_x11_window_get_xid(gdk)) : "";
   }
 
-  // The shell's main window, once it is mapped.
-  static std::string shell_window(const test_support::ShellProcess& shell) {
-    std::string found;
-    test_support::eventually([&] {
-      auto ids = display_->run(
-          {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(shell.pid())});
-      for (const auto& id : test_support::words(ids.value_or("")))
-        if (display_->run({"xdotool", "getwindowname", id}).value_or("") == "Velmorika POS\n")
-          found = id;
-      return !found.empty();
-    });
-    return found;
-  }
-
   static inline test_support::VirtualDisplay* display_ = nullptr;
   static inline test_support::TempDir* dirs_ = nullptr;
 };
@@ -117,7 +103,7 @@ TEST_F(WindowPlaceholder, TheShellShowsTheSplashBlueFirst) {
   test_support::HttpServer shop(stall);
   test_support::ShellProcess shell(*display_,
                                    {.pos_url = "http://" + shop.authority(), .extra_env = {}});
-  const std::string window = shell_window(shell);
+  const std::string window = test_support::shell_main_window(*display_, shell);
   ASSERT_FALSE(window.empty()) << shell.stderr_text();
 
   int looks = 0, other = 0;
@@ -162,7 +148,7 @@ TEST_F(WindowPlaceholder, NothingButTheSplashBetweenItAndThePosPage) {
   });
   test_support::ShellProcess shell(*display_,
                                    {.pos_url = "http://" + shop.authority(), .extra_env = {}});
-  const std::string window = shell_window(shell);
+  const std::string window = test_support::shell_main_window(*display_, shell);
   ASSERT_FALSE(window.empty()) << shell.stderr_text();
   const auto white = [](Rgb p) { return near(p, {255, 255, 255}); };
   int looks = 0, other = 0;
