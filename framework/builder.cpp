@@ -196,11 +196,13 @@ void start(const AppHandle& app) {
     };
     if (shown.empty()) return run_setup();
     for (const auto& window : shown) {
-      // The page is on screen now, over the whole window: the window's own
-      // placeholder colour can go.
       when_painted(window->web_view(), kFirstPaintBound, [window, run_setup] {
-        window->end_placeholder();
         run_setup();
+        // Between the next document's arrival and its first frame the web
+        // view draws nothing and the window shows through: the placeholder
+        // stays until that frame is on screen too.
+        when_painted(window->web_view(), kPlaceholderBound,
+                     [window] { window->end_placeholder(); });
       });
     }
   });

@@ -1,7 +1,6 @@
 #include "framework/print/webkit_print_engine.h"
 
 #include <gtk/gtk.h>
-#include <gtk/gtkunixprint.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +12,8 @@
 #include "framework/gobject_ptr.h"
 #include "framework/gtk/webview_window.h"
 #include "framework/panic.h"
+#include "framework/print/gtk_printer_lookup.h"
+#include "framework/print/print_when_ready.h"
 
 namespace fw {
 namespace {
@@ -163,60 +164,6 @@ struct PrintWatch {
   }
 };
 
-// Whether GTK's printer of that name (its default printer when no name is
-// given) is a real print queue. GTK also lists a virtual file printer,
-// which would write a file in the user's folder instead of printing. The
-// name compared is the one GTK is given, so no name reaches GTK unchecked.
-bool is_virtual_printer(const char* name) {
-  struct Search {
-    const char* name;
-    bool is_virtual = false;
-  } search{name};
-  gtk_enumerate_printers(
-      [](GtkPrinter* printer, gpointer data) -> gboolean {
-        auto* search = static_cast<Search*>(data);
-        const bool match = search->name
-                               ? std::strcmp(search->name, gtk_printer_get_name(printer)) == 0
-                               : gtk_printer_is_default(printer) != FALSE;
-        if (!match) return FALSE;
-        search->is_virtual = gtk_printer_is_virtual(printer) != FALSE;
-        return TRUE;  // found: stop
-      },
-      &search, nullptr, TRUE);
-  return search.is_virtual;
-}
-
-// A document still loading prints as it stands, which is a blank page
-// while its first bytes are on the way (a busy machine is slow to start the
-// web process). The print starts once the load has finished; the job's own
-// deadline bounds the wait. Destroying the view drops the pending print.
-struct PendingPrint {
-  PrintWatch* watch;  // owned until the print starts
-
-  static void start_when_loaded(WebKitWebView* view, PrintWatch* watch) {
-    if (!webkit_web_view_is_loading(view)) {
-      webkit_print_operation_print(watch->operation.get());
-      return;
-    }
-    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed),
-                          new PendingPrint{watch}, &PendingPrint::drop, GConnectFlags(0));
-  }
-
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    auto* pending = static_cast<PendingPrint*>(data);
-    PrintWatch* watch = std::exchange(pending->watch, nullptr);
-    g_signal_handlers_disconnect_by_data(view, data);  // frees `pending`
-    webkit_print_operation_print(watch->operation.get());
-  }
-
-  static void drop(gpointer data, GClosure*) {
-    auto* pending = static_cast<PendingPrint*>(data);
-    delete pending->watch;
-    delete pending;
-  }
-};
-
 // What a view's prints know of its web process. A print in flight never
 // hears from a process that has ended (the operation neither fails nor
 // finishes), and the engine crashes when asked to print a view whose
@@ -242,21 +189,32 @@ struct ViewProcess {
 // Starts a print once the engine's queue has run: a loss of the process
 // that the engine already knows is told by then, and the print is dropped.
 struct DeferredPrint {
-  GObjectPtr<WebKitWebView> view;
   PrintWatch* watch;
+  std::optional<std::string> printer;
   std::shared_ptr<ViewProcess> process;
 
   static gboolean run(gpointer data) {
     auto* self = static_cast<DeferredPrint*>(data);
     fatal_on_panic([&] {
-      if (self->process->ended)
-        delete self->watch;  // its completion was reported with the loss
-      else
-        PendingPrint::start_when_loaded(self->view.get(), self->watch);
+      PrintWatch* watch = std::exchange(self->watch, nullptr);
+      if (self->process->ended) {
+        delete watch;  // its completion was reported with the loss
+        return;
+      }
+      if (find_gtk_printer(gtk_printer_name(self->printer)) != GtkPrinterFound::print_queue) {
+        watch->report(kPrintOk, PrintStatus::printer_unavailable, "");
+        delete watch;
+        return;
+      }
+      webkit_print_operation_print(watch->operation.get());
     });
     return G_SOURCE_REMOVE;
   }
-  static void drop(gpointer data) { delete static_cast<DeferredPrint*>(data); }
+  static void drop(gpointer data) {
+    auto* self = static_cast<DeferredPrint*>(data);
+    delete self->watch;  // not run: the print never started
+    delete self;
+  }
 };
 
 // Prints of this view end at once with an error when its web process ends,
@@ -285,10 +243,6 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
       ViewProcess::report_ended(*completion);
       return {};
     }
-    if (is_virtual_printer(gtk_printer_name(ours->printer))) {
-      completion->report(kPrintOk, PrintStatus::printer_unavailable, "");
-      return {};
-    }
     auto gtk_settings = make_gtk_settings(*ours);
     auto setup = make_page_setup(*ours, gtk_settings.get());
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view_.get()),
@@ -303,10 +257,18 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     webkit_print_operation_set_page_setup(operation, setup.get());
     g_signal_connect(operation, "failed", G_CALLBACK(PrintWatch::on_failed), watch);
     g_signal_connect(operation, "finished", G_CALLBACK(PrintWatch::on_finished), watch);
-    // Never shows a dialog; an unknown printer fails when it starts. Below
-    // the engine's own queue in priority.
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &DeferredPrint::run,
-                    new DeferredPrint{view_, watch, process_}, &DeferredPrint::drop);
+    // Never shows a dialog. The job's deadline covers the wait for the
+    // document as well. A printer GTK does not list (in time) is
+    // unavailable, as is its file printer; looked up just before the print
+    // starts, so the engine's own lookup finds it at once. Started below the
+    // engine's own queue in priority (DeferredPrint).
+    when_ready_to_print(
+        view_.get(), kPrintLoadBound,
+        [watch, printer = ours->printer, process = process_] {
+          g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &DeferredPrint::run,
+                          new DeferredPrint{watch, printer, process}, &DeferredPrint::drop);
+        },
+        [watch] { delete watch; });
     return {};
   }
 

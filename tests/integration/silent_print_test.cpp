@@ -18,6 +18,7 @@
 
 #include "framework/builder.h"
 #include "framework/gtk/webview_window.h"
+#include "framework/print/print_when_ready.h"
 #include "framework/print/webkit_print_engine.h"
 #include "framework/spooler/cups_spooler.h"
 #include "src/commands/print/print_commands.h"
@@ -32,6 +33,7 @@
 namespace velmorika {
 namespace {
 
+using namespace std::chrono_literals;
 using test_support::CupsDaemon;
 using test_support::FakePrinter;
 
@@ -204,11 +206,13 @@ TEST_F(SilentPrintTest, TextIsReadAsUtf8UnlessTheDocumentSaysOtherwise) {
 }
 
 TEST_F(SilentPrintTest, ADocumentStillLoadingPrintsOnceItHasLoaded) {
-  // The script blocks the parser for far longer than the job's settle pause:
-  // printed at once, the page would lack the text after it.
+  // The script blocks the parser for longer than the job's settle pause and
+  // its wait for the rest of the load together: printed before the parser
+  // is through, the page would lack the script's text and the text after it.
   test_support::HttpServer slow_script([](const test_support::ServerRequest&) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    return test_support::ServerResponse::text("document.title = 'loaded';");
+    std::this_thread::sleep_for(fw::kPrintLoadBound + 2s);
+    return test_support::ServerResponse::text(
+        "document.write('<p>WRITTEN BY THE LATE SCRIPT</p>');");
   });
   const auto before = documents_so_far();
   const auto result = print_label(app(),
@@ -218,7 +222,28 @@ TEST_F(SilentPrintTest, ADocumentStillLoadingPrintsOnceItHasLoaded) {
   ASSERT_TRUE(result) << result.error();
   const auto printed = text(next_document(before));
   EXPECT_NE(printed.find("BEFORE"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("WRITTEN BY THE LATE SCRIPT"), std::string::npos) << printed;
   EXPECT_NE(printed.find("AFTER THE SLOW SCRIPT"), std::string::npos) << printed;
+}
+
+TEST_F(SilentPrintTest, AReceiptWhoseLogoNeverLoadsPrintsWhatHasLoaded) {
+  // The logo's server takes the request and never answers.
+  test_support::HttpServer stalled(
+      [](const test_support::ServerRequest&) { return test_support::ServerResponse::hang(); });
+  const auto before = documents_so_far();
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = print_invoice(
+      app(), "<img src='" + stalled.url("/logo.png") + "'><p>RECEIPT 7781 TOTAL 12.50</p>",
+      "Labels", std::nullopt, std::nullopt, std::nullopt);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->to_wire(), R"({"ok":true,"printer":"Labels","error":null})");
+  // Settle pause and load bound are under 4 s; the job's deadline (15 s) is
+  // far off.
+  EXPECT_LT(took, 10s);
+  EXPECT_GE(stalled.request_count(), 1u);
+  const auto printed = text(next_document(before));
+  EXPECT_NE(printed.find("RECEIPT 7781 TOTAL 12.50"), std::string::npos) << printed;
 }
 
 TEST_F(SilentPrintTest, AnUnknownPrinterFailsAndPrintsNothing) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/eventually.h"
 #include "tests/support/paths.h"
 
 namespace test_support {
@@ -46,6 +47,19 @@ void ShellProcess::kill_hard() {
 std::string ShellProcess::stderr_text() const {
   std::ifstream in(stderr_file_);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string shell_main_window(const VirtualDisplay& display, const ShellProcess& shell) {
+  std::string found;
+  eventually([&] {
+    auto ids =
+        display.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(shell.pid())});
+    for (const auto& id : words(ids.value_or("")))
+      if (display.run({"xdotool", "getwindowname", id}).value_or("") == "Velmorika POS\n")
+        found = id;
+    return !found.empty();
+  });
+  return found;
 }
 
 }  // namespace test_support

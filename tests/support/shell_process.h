@@ -46,4 +46,8 @@ class ShellProcess {
   std::unique_ptr<ChildProcess> process_;
 };
 
+// The shell's main window ("Velmorika POS") as xdotool names it, once it is
+// mapped; empty if it never is.
+std::string shell_main_window(const VirtualDisplay& display, const ShellProcess& shell);
+
 }  // namespace test_support
