@@ -1,17 +1,11 @@
 #include "framework/app.h"
 
-#include <spawn.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "framework/paths.h"
-
-extern char** environ;
+#include "framework/start_command.h"
 
 namespace fw {
 
@@ -92,40 +86,16 @@ void App::exit(int code) {
 }
 
 void App::restart() {
-  dispatcher_->run_sync([this] { run_cleanup(); });
-  if (auto started = spawn_self(); !started)
+  // Started before anything is torn down: when the new process cannot start,
+  // this one keeps serving the till.
+  const auto& command = start_command();
+  Status started = command ? spawn_detached(*command) : Status(std::unexpected(command.error()));
+  if (!started) {
     std::fprintf(stderr, "failed to restart: %s\n", started.error().c_str());
-  process_exit_(0);
-}
-
-Status spawn_self() {
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::string raw((std::istreambuf_iterator<char>(cmdline)), {});
-  std::vector<std::string> args;
-  for (size_t start = 0; start < raw.size();) {
-    size_t end = raw.find('\0', start);
-    if (end == std::string::npos) end = raw.size();
-    args.emplace_back(raw.substr(start, end - start));
-    start = end + 1;
+    return;
   }
-  if (args.empty()) return error("cannot read the command line");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return error(std::strerror(errno));
-  exe[n] = '\0';
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, exe, nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return error(std::strerror(rc));
-  return {};
+  dispatcher_->run_sync([this] { run_cleanup(); });
+  process_exit_(0);
 }
 
 }  // namespace fw

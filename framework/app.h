@@ -82,8 +82,9 @@ class App : public std::enable_shared_from_this<App> {
   // Asks the event loop to exit with the code; from any thread. The process
   // ends after clean-up.
   void exit(int code);
-  // Cleans up, starts the same executable with the same arguments, ends this
-  // process.
+  // Starts the executable at the path this process was started from, with
+  // the same arguments, then cleans up and ends this process. When the new
+  // process cannot be started it logs why and returns; this one runs on.
   void restart();
 
   // How exit and restart end the process; tests replace it.
@@ -104,9 +105,5 @@ class App : public std::enable_shared_from_this<App> {
   std::function<void(int)> loop_quit_;
   Runtime* runtime_ = nullptr;
 };
-
-// Starts the same executable with the same arguments as a new, detached
-// process. Returns the error text if it could not be started.
-Status spawn_self();
 
 }  // namespace fw

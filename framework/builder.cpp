@@ -6,9 +6,12 @@
 #include <cstdio>
 
 #include "framework/gtk/first_paint.h"
+#include "framework/gtk/frame_guard.h"
+#include "framework/gtk/web_sandbox.h"
 #include "framework/ipc/page_bridge.h"
 #include "framework/panic.h"
 #include "framework/paths.h"
+#include "framework/start_command.h"
 
 namespace fw {
 namespace {
@@ -54,7 +57,17 @@ void prefer_cpu_painting_without_gpu() {
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
-GObjectPtr<WebKitWebContext> make_web_context(App& app) {
+// Remote page content runs confined where the machine can confine it.
+void confine_web_processes(WebKitWebContext* context, WebSandboxProbe& probe) {
+  if (auto usable = probe.wait(); !usable) {
+    std::fprintf(stderr, "web content sandbox unavailable (%s); web pages run without it\n",
+                 usable.error().c_str());
+    return;
+  }
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+}
+
+GObjectPtr<WebKitWebContext> make_web_context(App& app, WebSandboxProbe& sandbox) {
   prefer_cpu_painting_without_gpu();
   // Browsing data (cookies, local storage) persist between runs in the
   // application's own folders.
@@ -66,6 +79,7 @@ GObjectPtr<WebKitWebContext> make_web_context(App& app) {
       cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(manager.get()));
+  confine_web_processes(context.get(), sandbox);
   if (!data_dir.empty()) {
     WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(manager.get());
     std::string file = data_dir + "/cookies.sqlite";
@@ -104,13 +118,17 @@ Builder& Builder::webview_hook(WebviewHook hook) {
 }
 
 Result<AppHandle> Builder::build(Context context) {
+  // Read now, while the path still names the file this process came from.
+  (void)start_command();
+  // Runs while GTK starts.
+  WebSandboxProbe sandbox;
   if (!gtk_init_check(nullptr, nullptr)) return error("failed to initialize GTK: no display");
   auto app = std::make_shared<App>(std::move(context), make_glib_dispatcher());
   for (auto& p : plugins_) app->add_plugin(p);
   for (auto& add : states_) add(*app);
   app->set_invoke_handler(invoke_handler_);
   WebPlatform platform;
-  platform.web_context = make_web_context(*app);
+  platform.web_context = make_web_context(*app, sandbox);
   platform.webview_hooks = webview_hooks_;
   platform.setup = setup_;
   app->manage<WebPlatform>(std::move(platform));
@@ -136,6 +154,7 @@ std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
   if (hooks == WebviewHooks::installed) {
     // The page-call bridge comes first, so every document of this webview has it.
     install_page_bridge(app, *window);
+    install_frame_guard(window->content_manager());
     for (auto& hook : platform.webview_hooks) hook(app, *window);
   }
   app->add_window(window);
@@ -177,11 +196,13 @@ void start(const AppHandle& app) {
     };
     if (shown.empty()) return run_setup();
     for (const auto& window : shown) {
-      // The page is on screen now, over the whole window: the window's own
-      // placeholder colour can go.
       when_painted(window->web_view(), kFirstPaintBound, [window, run_setup] {
-        window->end_placeholder();
         run_setup();
+        // Between the next document's arrival and its first frame the web
+        // view draws nothing and the window shows through: the placeholder
+        // stays until that frame is on screen too.
+        when_painted(window->web_view(), kPlaceholderBound,
+                     [window] { window->end_placeholder(); });
       });
     }
   });

@@ -52,6 +52,12 @@ class Builder {
 // by no more than this.
 inline constexpr std::chrono::milliseconds kFirstPaintBound{5000};
 
+// How long a window keeps its placeholder colour at most, waiting for the
+// page that setup loads after the embedded one to be drawn: a slow shop
+// server still answers within it, and a window whose page never comes
+// shows its embedded page all along.
+inline constexpr std::chrono::milliseconds kPlaceholderBound{120000};
+
 // On the main thread, with the loop running: creates the configured windows
 // on their embedded pages and, once these are on screen (see when_painted),
 // calls the setup hook once. A window that cannot be created or a setup error

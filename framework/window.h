@@ -18,7 +18,8 @@ enum class WindowEventKind {
   focused,
   close_requested,
   destroyed,
-  page_loaded,  // a document of the window's webview has finished loading
+  page_loaded,             // a document of the window's webview has finished loading
+  web_process_terminated,  // the webview's content process ended (crashed, killed, out of memory)
   other
 };
 
@@ -76,6 +77,12 @@ class Window {
 
   // The window's webview.
   virtual Status navigate(const std::string& url) = 0;
+  // Shows the given document as if it had been loaded from `url`.
+  virtual Status load_html(const std::string& html, const std::string& url) {
+    (void)html;
+    (void)url;
+    return unsupported();
+  }
   // Fire-and-forget script evaluation in the main world.
   virtual Status eval(const std::string& script) = 0;
   virtual std::string url() const = 0;

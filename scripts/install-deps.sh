@@ -18,6 +18,8 @@ PACKAGES=(
   # run time: display, window manager, tray host, D-Bus, printing
   xvfb xauth openbox trayer xdotool x11-utils wmctrl dbus dbus-x11
   cups-daemon cups-client cups-filters cups
+  # run time: the web content sandbox
+  bubblewrap xdg-dbus-proxy
   # test tools
   python3 minisign poppler-utils imagemagick zip unzip procps psmisc
   # the reference dbusmenu client (dbusmenu-dumper), reading the tray menu

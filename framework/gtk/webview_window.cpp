@@ -60,6 +60,8 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), raw);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(self->web_view_, "load-changed", G_CALLBACK(on_load_changed), raw);
+  g_signal_connect(self->web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   raw);
 
   gtk_widget_show(GTK_WIDGET(self->web_view_));
   if (config.maximized) gtk_window_maximize(self->window_);
@@ -385,6 +387,12 @@ Status GtkWebviewWindow::navigate(const std::string& url) {
   return {};
 }
 
+Status GtkWebviewWindow::load_html(const std::string& html, const std::string& url) {
+  TRY(alive());
+  webkit_web_view_load_alternate_html(web_view_, html.c_str(), url.c_str(), nullptr);
+  return {};
+}
+
 Status GtkWebviewWindow::add_document_start_script(const std::string& source, ScriptFrames frames) {
   if (destroyed()) return error("the window is gone");
   if (!content_manager_) panic("failed to get the content manager of the window");
@@ -474,6 +482,12 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent load_even
   // Only the end of a main-frame load; a failed load ends here too.
   if (load_event != WEBKIT_LOAD_FINISHED) return;
   static_cast<GtkWebviewWindow*>(data)->emit({WindowEventKind::page_loaded});
+}
+
+void GtkWebviewWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                                 gpointer data) {
+  // The view keeps its last picture and answers nothing until it loads again.
+  static_cast<GtkWebviewWindow*>(data)->emit({WindowEventKind::web_process_terminated});
 }
 
 }  // namespace fw

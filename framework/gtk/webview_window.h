@@ -69,6 +69,7 @@ class GtkWebviewWindow final : public Window,
   Result<std::optional<MonitorInfo>> monitor_from_point(double x, double y) const override;
 
   Status navigate(const std::string& url) override;
+  Status load_html(const std::string& html, const std::string& url) override;
   Status eval(const std::string& script) override;
   std::string url() const override;
   Status add_document_start_script(const std::string& source, ScriptFrames frames) override;
@@ -95,6 +96,8 @@ class GtkWebviewWindow final : public Window,
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
   static void on_destroy(GtkWidget*, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer);
 
   std::string label_;
   bool maximizable_ = true;

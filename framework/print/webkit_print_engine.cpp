@@ -1,17 +1,19 @@
 #include "framework/print/webkit_print_engine.h"
 
 #include <gtk/gtk.h>
-#include <gtk/gtkunixprint.h>
 
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/gobject_ptr.h"
 #include "framework/gtk/webview_window.h"
 #include "framework/panic.h"
+#include "framework/print/gtk_printer_lookup.h"
+#include "framework/print/print_when_ready.h"
 
 namespace fw {
 namespace {
@@ -118,10 +120,9 @@ GObjectPtr<GtkPageSetup> make_page_setup(const WebKitPrintSettings& s, GtkPrintS
   return setup;
 }
 
-// Follows one print operation to its end. "failed" comes before
-// "finished"; the callback runs once, with the failure when there was one.
-struct PrintWatch {
-  GObjectPtr<WebKitPrintOperation> operation;
+// The completion callback of one print, run once whichever way the print
+// ends first (the operation's signals or the web process ending).
+struct CompletionOnce {
   PrintCompletedCallback on_completed;
   bool reported = false;
 
@@ -129,6 +130,17 @@ struct PrintWatch {
     if (reported) return;
     reported = true;
     on_completed(code, static_cast<std::int32_t>(status), info);
+  }
+};
+
+// Follows one print operation to its end. "failed" comes before
+// "finished"; the callback runs once, with the failure when there was one.
+struct PrintWatch {
+  GObjectPtr<WebKitPrintOperation> operation;
+  std::shared_ptr<CompletionOnce> completion;
+
+  void report(std::int32_t code, PrintStatus status, const std::string& info) {
+    completion->report(code, status, info);
   }
 
   static void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
@@ -152,63 +164,73 @@ struct PrintWatch {
   }
 };
 
-// Whether GTK's printer of that name (its default printer when no name is
-// given) is a real print queue. GTK also lists a virtual file printer,
-// which would write a file in the user's folder instead of printing. The
-// name compared is the one GTK is given, so no name reaches GTK unchecked.
-bool is_virtual_printer(const char* name) {
-  struct Search {
-    const char* name;
-    bool is_virtual = false;
-  } search{name};
-  gtk_enumerate_printers(
-      [](GtkPrinter* printer, gpointer data) -> gboolean {
-        auto* search = static_cast<Search*>(data);
-        const bool match = search->name
-                               ? std::strcmp(search->name, gtk_printer_get_name(printer)) == 0
-                               : gtk_printer_is_default(printer) != FALSE;
-        if (!match) return FALSE;
-        search->is_virtual = gtk_printer_is_virtual(printer) != FALSE;
-        return TRUE;  // found: stop
-      },
-      &search, nullptr, TRUE);
-  return search.is_virtual;
-}
+// What a view's prints know of its web process. A print in flight never
+// hears from a process that has ended (the operation neither fails nor
+// finishes), and the engine crashes when asked to print a view whose
+// process it has just lost; it tells of the loss a moment later, from its
+// own queue.
+struct ViewProcess {
+  bool ended = false;
+  std::vector<std::shared_ptr<CompletionOnce>> in_flight;
 
-// A document still loading prints as it stands, which is a blank page
-// while its first bytes are on the way (a busy machine is slow to start the
-// web process). The print starts once the load has finished; the job's own
-// deadline bounds the wait. Destroying the view drops the pending print.
-struct PendingPrint {
-  PrintWatch* watch;  // owned until the print starts
-
-  static void start_when_loaded(WebKitWebView* view, PrintWatch* watch) {
-    if (!webkit_web_view_is_loading(view)) {
-      webkit_print_operation_print(watch->operation.get());
-      return;
-    }
-    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed),
-                          new PendingPrint{watch}, &PendingPrint::drop, GConnectFlags(0));
+  static void report_ended(CompletionOnce& completion) {
+    completion.report(kPrintFail, PrintStatus::other_error, std::string(kWebProcessEndedText));
   }
 
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    auto* pending = static_cast<PendingPrint*>(data);
-    PrintWatch* watch = std::exchange(pending->watch, nullptr);
-    g_signal_handlers_disconnect_by_data(view, data);  // frees `pending`
-    webkit_print_operation_print(watch->operation.get());
-  }
-
-  static void drop(gpointer data, GClosure*) {
-    auto* pending = static_cast<PendingPrint*>(data);
-    delete pending->watch;
-    delete pending;
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    auto& self = **static_cast<std::shared_ptr<ViewProcess>*>(data);
+    fatal_on_panic([&] {
+      self.ended = true;
+      for (auto& completion : std::exchange(self.in_flight, {})) report_ended(*completion);
+    });
   }
 };
 
+// Starts a print once the engine's queue has run: a loss of the process
+// that the engine already knows is told by then, and the print is dropped.
+struct DeferredPrint {
+  PrintWatch* watch;
+  std::optional<std::string> printer;
+  std::shared_ptr<ViewProcess> process;
+
+  static gboolean run(gpointer data) {
+    auto* self = static_cast<DeferredPrint*>(data);
+    fatal_on_panic([&] {
+      PrintWatch* watch = std::exchange(self->watch, nullptr);
+      if (self->process->ended) {
+        delete watch;  // its completion was reported with the loss
+        return;
+      }
+      if (find_gtk_printer(gtk_printer_name(self->printer)) != GtkPrinterFound::print_queue) {
+        watch->report(kPrintOk, PrintStatus::printer_unavailable, "");
+        delete watch;
+        return;
+      }
+      webkit_print_operation_print(watch->operation.get());
+    });
+    return G_SOURCE_REMOVE;
+  }
+  static void drop(gpointer data) {
+    auto* self = static_cast<DeferredPrint*>(data);
+    delete self->watch;  // not run: the print never started
+    delete self;
+  }
+};
+
+// Prints of this view end at once with an error when its web process ends,
+// and so does a print asked for after the end.
 class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
  public:
-  explicit WebKitCoreWebView(GObjectPtr<WebKitWebView> view) : view_(std::move(view)) {}
+  explicit WebKitCoreWebView(GObjectPtr<WebKitWebView> view) : view_(std::move(view)) {
+    terminated_handler_ = g_signal_connect_data(
+        view_.get(), "web-process-terminated", G_CALLBACK(ViewProcess::on_terminated),
+        new std::shared_ptr<ViewProcess>(process_),
+        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<ViewProcess>*>(data); },
+        GConnectFlags(0));
+  }
+  ~WebKitCoreWebView() override { g_signal_handler_disconnect(view_.get(), terminated_handler_); }
+  WebKitCoreWebView(const WebKitCoreWebView&) = delete;
+  WebKitCoreWebView& operator=(const WebKitCoreWebView&) = delete;
 
   PrintQuery<PrintingWebView*> query_printing() override { return this; }
 
@@ -216,8 +238,9 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     auto* ours = dynamic_cast<WebKitPrintSettings*>(&settings);
     if (!ours) return refuse("print settings of another engine");
     if (!on_completed) return std::unexpected(PrintCallError{kPrintPointer, ""});
-    if (is_virtual_printer(gtk_printer_name(ours->printer))) {
-      on_completed(kPrintOk, static_cast<std::int32_t>(PrintStatus::printer_unavailable), "");
+    auto completion = std::make_shared<CompletionOnce>(std::move(on_completed));
+    if (process_->ended) {
+      ViewProcess::report_ended(*completion);
       return {};
     }
     auto gtk_settings = make_gtk_settings(*ours);
@@ -225,21 +248,34 @@ class WebKitCoreWebView final : public CoreWebView, public PrintingWebView {
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view_.get()),
                                           ours->backgrounds);
 
+    process_->in_flight.push_back(completion);
     auto* watch =
         new PrintWatch{GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(view_.get())),
-                       std::move(on_completed)};
+                       std::move(completion)};
     WebKitPrintOperation* operation = watch->operation.get();
     webkit_print_operation_set_print_settings(operation, gtk_settings.get());
     webkit_print_operation_set_page_setup(operation, setup.get());
     g_signal_connect(operation, "failed", G_CALLBACK(PrintWatch::on_failed), watch);
     g_signal_connect(operation, "finished", G_CALLBACK(PrintWatch::on_finished), watch);
-    // Never shows a dialog; an unknown printer fails when it starts.
-    PendingPrint::start_when_loaded(view_.get(), watch);
+    // Never shows a dialog. The job's deadline covers the wait for the
+    // document as well. A printer GTK does not list (in time) is
+    // unavailable, as is its file printer; looked up just before the print
+    // starts, so the engine's own lookup finds it at once. Started below the
+    // engine's own queue in priority (DeferredPrint).
+    when_ready_to_print(
+        view_.get(), kPrintLoadBound,
+        [watch, printer = ours->printer, process = process_] {
+          g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &DeferredPrint::run,
+                          new DeferredPrint{watch, printer, process}, &DeferredPrint::drop);
+        },
+        [watch] { delete watch; });
     return {};
   }
 
  private:
   GObjectPtr<WebKitWebView> view_;
+  std::shared_ptr<ViewProcess> process_ = std::make_shared<ViewProcess>();
+  gulong terminated_handler_ = 0;
 };
 
 class WebKitPrintController final : public PrintController {

@@ -4,17 +4,21 @@
 // orientation, colour; backgrounds on; no header or footer; no dialog). The
 // operation's "failed" signal with "printer not found" is reported as status
 // printer_unavailable, every other failure as other_error; "finished" alone
-// as success.
+// as success. A print whose web process ends before it does fails at once
+// (other_error, kWebProcessEndedText).
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "framework/app.h"
 #include "framework/print/print_engine.h"
 #include "framework/window.h"
 
 namespace fw {
+
+inline constexpr std::string_view kWebProcessEndedText = "the print worker's web process ended";
 
 std::shared_ptr<PrintController> make_webkit_print_controller(WebKitWebView* web_view);
 std::shared_ptr<PrintEnvironment> make_webkit_print_environment();

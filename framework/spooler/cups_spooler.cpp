@@ -12,6 +12,10 @@ namespace {
 // Long enough for a loaded local daemon, short enough not to freeze the
 // event loop for long when the server is gone.
 constexpr int kConnectTimeoutMs = 5000;
+// How long a request waits for the server's answer: a local daemon answers
+// in milliseconds, a loaded one well within a second; one that has hung
+// (it still takes connections) would otherwise be waited for without end.
+constexpr double kAnswerTimeoutSeconds = 3.0;
 
 struct HttpClose {
   void operator()(http_t* http) const { httpClose(http); }
@@ -58,6 +62,7 @@ Result<HttpPtr> connect(const std::optional<std::string>& server) {
   http_t* http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               kConnectTimeoutMs, nullptr);
   if (http == nullptr) return error("cannot reach the print server " + host);
+  httpSetTimeout(http, kAnswerTimeoutSeconds, nullptr, nullptr);
   return HttpPtr(http);
 }
 

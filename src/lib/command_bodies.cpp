@@ -1,6 +1,7 @@
 #include "src/lib/command_bodies.h"
 
 #include "framework/spooler/cups_spooler.h"
+#include "framework/spooler/loop_waiting_spooler.h"
 #include "src/commands/network/app_config.h"
 #include "src/commands/network/get_network_status.h"
 #include "src/commands/network/network_monitor.h"
@@ -42,7 +43,7 @@ Reply print_reply(const fw::Result<PrintResult>& result) {
 
 // The print spooler of the process, made on first use (main thread only).
 fw::Spooler& spooler() {
-  static fw::CupsSpooler cups;
+  static fw::LoopWaitingSpooler cups(std::make_shared<fw::CupsSpooler>());
   return cups;
 }
 

@@ -8,6 +8,7 @@
 #include "src/commands/network/runtime_origin.h"
 #include "src/lib/background_tasks.h"
 #include "src/lib/fullscreen_watcher.h"
+#include "src/lib/main_view_recovery.h"
 #include "src/lib/main_window.h"
 #include "src/lib/native_bridge.h"
 #include "src/tray/install_tray.h"
@@ -42,6 +43,7 @@ fw::Status setup_app(const fw::AppHandle& app) {
 
   point_health_url_at(*app, first_url);
   attach_fullscreen_watcher(*app, window);
+  attach_main_view_recovery(app, window);
   // Before the monitor starts: the POS page loads after setup returns.
   attach_network_status_on_page_load(app, window);
   start_background_tasks(app);

@@ -12,6 +12,7 @@
 #include "tests/support/process_memory.h"
 #include "tests/support/shell_process.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/web_processes.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Memory {
 Memory read_memory(pid_t shell) {
   Memory memory;
   memory.shell_kib = test_support::resident_kib(shell).value_or(0);
-  for (pid_t web : test_support::children_named(shell, "WebKitWebProces")) {
+  for (pid_t web : test_support::web_processes_of(shell)) {
     if (auto kib = test_support::resident_kib(web)) {
       memory.web_kib += *kib;
       ++memory.web_processes;

@@ -68,20 +68,6 @@ class Splash : public testing::Test {
     delete display_;
   }
 
-  // The shell's main window, once it is mapped.
-  static std::string shell_window(const test_support::ShellProcess& shell) {
-    std::string found;
-    test_support::eventually([&] {
-      auto ids = display_->run(
-          {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(shell.pid())});
-      for (const auto& id : test_support::words(ids.value_or("")))
-        if (display_->run({"xdotool", "getwindowname", id}).value_or("") == "Velmorika POS\n")
-          found = id;
-      return !found.empty();
-    });
-    return found;
-  }
-
   static inline test_support::VirtualDisplay* display_ = nullptr;
   static inline test_support::TempDir* dirs_ = nullptr;
 };
@@ -89,7 +75,7 @@ class Splash : public testing::Test {
 TEST_F(Splash, TheRealShellShowsTheSplashWhileTheShopDoesNotAnswer) {
   HttpServer shop(stall);
   test_support::ShellProcess shell(*display_, {.pos_url = origin_of(shop), .extra_env = {}});
-  const std::string window = shell_window(shell);
+  const std::string window = test_support::shell_main_window(*display_, shell);
   ASSERT_FALSE(window.empty()) << shell.stderr_text();
   // Setup has asked for the POS page, which never comes.
   ASSERT_TRUE(test_support::eventually([&] { return shop.request_count() > 0; }))
@@ -109,7 +95,7 @@ TEST_F(Splash, TheRealShellShowsTheSplashWhileTheShopDoesNotAnswer) {
 TEST_F(Splash, TheRealShellReplacesTheSplashWithThePosPage) {
   HttpServer shop(white_pos_page);
   test_support::ShellProcess shell(*display_, {.pos_url = origin_of(shop), .extra_env = {}});
-  const std::string window = shell_window(shell);
+  const std::string window = test_support::shell_main_window(*display_, shell);
   ASSERT_FALSE(window.empty()) << shell.stderr_text();
   EXPECT_TRUE(test_support::eventually([&] { return asked_for(shop, "/arrived.png"); }))
       << shell.stderr_text();

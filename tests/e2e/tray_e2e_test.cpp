@@ -50,6 +50,9 @@ struct Band {
 
 class TrayE2E : public ::testing::Test {
  protected:
+  // The file the shell is started from.
+  virtual std::filesystem::path executable() { return test_support::shell_executable(); }
+
   void SetUp() override {
     start_shell();
     if (HasFatalFailure()) return;
@@ -71,9 +74,9 @@ class TrayE2E : public ::testing::Test {
       env[var] = (dir_.path() / "xdg").string();
     env["NO_AT_BRIDGE"] = "1";
     env["VELMORIKA_POS_URL"] = "http://127.0.0.1:9";
-    shell_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{test_support::shell_executable().string(), marker_}, env, "",
-        dir_.path() / "shell.log");
+    shell_ =
+        std::make_unique<ChildProcess>(std::vector<std::string>{executable().string(), marker_},
+                                       env, "", dir_.path() / "shell.log");
     shell_pid_ = shell_->pid();
     // The tray host's panel, found once: a search that walks the window tree
     // while a client's windows go away can fail.
@@ -184,6 +187,18 @@ class TrayE2E : public ::testing::Test {
     return bands;
   }
 
+  void click_restart() {
+    std::string menu;
+    auto bands = open_menu(menu);
+    ASSERT_EQ(bands.size(), 5u);
+    click_menu(menu, bands[3]);
+  }
+
+  std::string shell_log() {
+    std::ifstream in(dir_.path() / "shell.log");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+
   void click_menu(const std::string& menu, const Band& band) {
     const int y = (band.top + band.bottom) / 2;
     x({"xdotool", "mousemove", "--window", menu, std::to_string(geometry(menu).width / 2),
@@ -279,6 +294,65 @@ TEST_F(TrayE2E, RestartStartsTheSameExecutableWithTheSameArguments) {
   // The new process comes up with its own tray icon.
   shell_pid_ = restarted_;
   EXPECT_TRUE(eventually([&] { return bool(icon_window()); }));
+}
+
+// The shell started from its own copy of the executable, which the test
+// replaces or removes as an installed update (or a broken one) would.
+class TrayRestartE2E : public TrayE2E {
+ protected:
+  std::filesystem::path executable() override {
+    std::filesystem::create_directories(dir_.path() / "bin");
+    const auto copy = dir_.path() / "bin" / "velmorika-pos";
+    std::filesystem::copy_file(test_support::shell_executable(), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    return copy;
+  }
+  std::filesystem::path installed() { return dir_.path() / "bin" / "velmorika-pos"; }
+
+  // What the process was started as: argv, NUL-separated.
+  static std::string cmdline(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+};
+
+TEST_F(TrayRestartE2E, RestartStartsTheReplacedExecutableWithTheSameArguments) {
+  const std::string started_as = cmdline(shell_pid_);
+  // An update lands as a new file renamed over the old one.
+  const auto staged = dir_.path() / "bin" / "velmorika-pos.new";
+  std::filesystem::copy_file(test_support::shell_executable(), staged);
+  std::filesystem::rename(staged, installed());
+
+  click_restart();
+  EXPECT_EQ(shell_->wait_for_exit(test_support::kEventuallyTimeout), std::optional<int>(0))
+      << shell_log();
+  const pid_t old = shell_pid_;
+  std::optional<pid_t> started;
+  ASSERT_TRUE(eventually([&] { return bool(started = process_with_argument(marker_, old)); }))
+      << shell_log();
+  restarted_ = *started;
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(restarted_) + "/exe", ec),
+            installed());
+  EXPECT_EQ(cmdline(restarted_), started_as);
+  shell_pid_ = restarted_;
+  EXPECT_TRUE(eventually([&] { return bool(icon_window()); }));
+}
+
+TEST_F(TrayRestartE2E, RestartThatCannotStartKeepsTheShellRunning) {
+  std::filesystem::remove(installed());
+
+  click_restart();
+  ASSERT_TRUE(eventually([&] {
+    return shell_log().find("failed to restart: No such file or directory") != std::string::npos;
+  })) << shell_log();
+  EXPECT_FALSE(shell_->wait_for_exit(1s)) << "the shell ended";
+  EXPECT_FALSE(process_with_argument(marker_, shell_pid_));
+  // Still the till: its window and its tray icon stay and answer.
+  EXPECT_TRUE(main_window());
+  EXPECT_TRUE(icon_window());
+  std::string menu;
+  EXPECT_EQ(open_menu(menu).size(), 5u);
 }
 
 // A desktop with a StatusNotifier watcher on the session bus from the start.

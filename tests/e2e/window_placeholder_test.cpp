@@ -103,15 +103,8 @@ TEST_F(WindowPlaceholder, TheShellShowsTheSplashBlueFirst) {
   test_support::HttpServer shop(stall);
   test_support::ShellProcess shell(*display_,
                                    {.pos_url = "http://" + shop.authority(), .extra_env = {}});
-  std::string window;
-  ASSERT_TRUE(test_support::eventually([&] {
-    auto ids =
-        display_->run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(shell.pid())});
-    for (const auto& id : test_support::words(ids.value_or("")))
-      if (display_->run({"xdotool", "getwindowname", id}).value_or("") == "Velmorika POS\n")
-        window = id;
-    return !window.empty();
-  })) << shell.stderr_text();
+  const std::string window = test_support::shell_main_window(*display_, shell);
+  ASSERT_FALSE(window.empty()) << shell.stderr_text();
 
   int looks = 0, other = 0;
   double worst = 1;
@@ -131,6 +124,44 @@ TEST_F(WindowPlaceholder, TheShellShowsTheSplashBlueFirst) {
   EXPECT_TRUE(splash) << shell.stderr_text();
   EXPECT_EQ(other, 0) << other << " of " << looks << " looks showed another colour (on "
                       << (1 - worst) * 100 << "% of the window at worst)";
+}
+
+// From the splash to the POS page: between the POS document's arrival and
+// its first frame the web view draws nothing, and every look still shows the
+// splash's blue or the POS page's white, never the toolkit's grey.
+TEST_F(WindowPlaceholder, NothingButTheSplashBetweenItAndThePosPage) {
+  // The page's style sheet trickles in over a second or so: the document is
+  // in, but nothing of it can be drawn until the sheet is complete.
+  test_support::HttpServer shop([](const test_support::ServerRequest& request) {
+    if (request.target == "/slow.css") {
+      auto sheet = test_support::ServerResponse::text("p { margin: 0 }");
+      sheet.headers = {{"Content-Type", "text/css"}};
+      sheet.chunk_size = 1;
+      sheet.chunk_delay = 80ms;
+      return sheet;
+    }
+    auto page = test_support::ServerResponse::text(
+        "<!doctype html><html><head><link rel=stylesheet href='/slow.css'></head>"
+        "<body style='margin:0;background:#fff'><p>till</p></body></html>");
+    page.headers = {{"Content-Type", "text/html"}};
+    return page;
+  });
+  test_support::ShellProcess shell(*display_,
+                                   {.pos_url = "http://" + shop.authority(), .extra_env = {}});
+  const std::string window = test_support::shell_main_window(*display_, shell);
+  ASSERT_FALSE(window.empty()) << shell.stderr_text();
+  const auto white = [](Rgb p) { return near(p, {255, 255, 255}); };
+  int looks = 0, other = 0;
+  const bool pos = test_support::eventually([&] {
+    auto seen = test_support::window_pixels(display_->display(), window);
+    if (!seen) return false;
+    ++looks;
+    if (seen->share(white) > 0.9) return true;
+    if (seen->share(splash_blue) < 0.8) ++other;
+    return false;
+  });
+  EXPECT_TRUE(pos) << shell.stderr_text();
+  EXPECT_EQ(other, 0) << other << " of " << looks << " looks showed neither page";
 }
 
 }  // namespace

@@ -3,17 +3,22 @@
 // sends each job to a fake network printer, so the test reads the document
 // that arrived (a PDF: page size with pdfinfo, text with pdftotext).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <regex>
 #include <thread>
 
 #include "framework/builder.h"
 #include "framework/gtk/webview_window.h"
+#include "framework/print/print_when_ready.h"
 #include "framework/print/webkit_print_engine.h"
 #include "framework/spooler/cups_spooler.h"
 #include "src/commands/print/print_commands.h"
@@ -23,10 +28,12 @@
 #include "tests/support/http_server.h"
 #include "tests/support/tool_output.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/web_processes.h"
 
 namespace velmorika {
 namespace {
 
+using namespace std::chrono_literals;
 using test_support::CupsDaemon;
 using test_support::FakePrinter;
 
@@ -199,11 +206,13 @@ TEST_F(SilentPrintTest, TextIsReadAsUtf8UnlessTheDocumentSaysOtherwise) {
 }
 
 TEST_F(SilentPrintTest, ADocumentStillLoadingPrintsOnceItHasLoaded) {
-  // The script blocks the parser for far longer than the job's settle pause:
-  // printed at once, the page would lack the text after it.
+  // The script blocks the parser for longer than the job's settle pause and
+  // its wait for the rest of the load together: printed before the parser
+  // is through, the page would lack the script's text and the text after it.
   test_support::HttpServer slow_script([](const test_support::ServerRequest&) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    return test_support::ServerResponse::text("document.title = 'loaded';");
+    std::this_thread::sleep_for(fw::kPrintLoadBound + 2s);
+    return test_support::ServerResponse::text(
+        "document.write('<p>WRITTEN BY THE LATE SCRIPT</p>');");
   });
   const auto before = documents_so_far();
   const auto result = print_label(app(),
@@ -213,7 +222,28 @@ TEST_F(SilentPrintTest, ADocumentStillLoadingPrintsOnceItHasLoaded) {
   ASSERT_TRUE(result) << result.error();
   const auto printed = text(next_document(before));
   EXPECT_NE(printed.find("BEFORE"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("WRITTEN BY THE LATE SCRIPT"), std::string::npos) << printed;
   EXPECT_NE(printed.find("AFTER THE SLOW SCRIPT"), std::string::npos) << printed;
+}
+
+TEST_F(SilentPrintTest, AReceiptWhoseLogoNeverLoadsPrintsWhatHasLoaded) {
+  // The logo's server takes the request and never answers.
+  test_support::HttpServer stalled(
+      [](const test_support::ServerRequest&) { return test_support::ServerResponse::hang(); });
+  const auto before = documents_so_far();
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = print_invoice(
+      app(), "<img src='" + stalled.url("/logo.png") + "'><p>RECEIPT 7781 TOTAL 12.50</p>",
+      "Labels", std::nullopt, std::nullopt, std::nullopt);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->to_wire(), R"({"ok":true,"printer":"Labels","error":null})");
+  // Settle pause and load bound are under 4 s; the job's deadline (15 s) is
+  // far off.
+  EXPECT_LT(took, 10s);
+  EXPECT_GE(stalled.request_count(), 1u);
+  const auto printed = text(next_document(before));
+  EXPECT_NE(printed.find("RECEIPT 7781 TOTAL 12.50"), std::string::npos) << printed;
 }
 
 TEST_F(SilentPrintTest, AnUnknownPrinterFailsAndPrintsNothing) {
@@ -318,6 +348,52 @@ TEST_F(SilentPrintTest, ACallFromAWorkerThreadRunsOnTheEventLoop) {
   worker.join();
   ASSERT_TRUE(result) << result.error();
   EXPECT_NE(text(next_document(before)).find("from a worker"), std::string::npos);
+}
+
+TEST_F(SilentPrintTest, AJobWhoseWebProcessEndsFailsAtOnce) {
+  // The document's script never arrives, so the job waits for its load;
+  // meanwhile the print worker's web process ends.
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  test_support::HttpServer never([&](const test_support::ServerRequest&) {
+    std::unique_lock lock(mutex);
+    released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+    return test_support::ServerResponse::text("");
+  });
+  // Killed as the kernel's out-of-memory killer would end it: this test's
+  // only web view is the print worker's.
+  struct Killer {
+    test_support::HttpServer* server;
+    bool done = false;
+  } killer{&never};
+  const guint timer = g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto* killer = static_cast<Killer*>(data);
+        if (killer->server->request_count() == 0) return G_SOURCE_CONTINUE;
+        for (pid_t web : test_support::web_processes_of(getpid())) kill(web, SIGKILL);
+        killer->done = true;
+        return G_SOURCE_REMOVE;
+      },
+      &killer);
+  const auto started = std::chrono::steady_clock::now();
+  const auto result =
+      print_label(app(), "<p>lost</p><script src='" + never.url("/never.js") + "'></script>",
+                  "Labels", std::nullopt, std::nullopt);
+  const auto took = std::chrono::steady_clock::now() - started;
+  if (!killer.done) g_source_remove(timer);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "WebView2 print failed (hr=Err(Error { code: HRESULT(0x80004005), message: \"the "
+            "print worker's web process ended\" }), status=COREWEBVIEW2_PRINT_STATUS(2))");
+  // Well before the job's own 15 s deadline.
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 }  // namespace

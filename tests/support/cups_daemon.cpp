@@ -203,8 +203,17 @@ void CupsDaemon::wait_until_answering() {
   throw std::runtime_error("cups daemon did not answer in time:\n" + error_log());
 }
 
+void CupsDaemon::freeze() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void CupsDaemon::thaw() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 void CupsDaemon::stop() {
   if (pid_ <= 0) return;
+  thaw();  // a frozen daemon would not act on SIGTERM
   const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
   int status = 0;
   for (int round = 0; waitpid(pid_, &status, WNOHANG) == 0; ++round) {

@@ -70,6 +70,11 @@ class CupsDaemon {
 
   // Ends the daemon (idempotent); the folder stays until destruction.
   void stop();
+  // Stops the daemon's process in place (SIGSTOP): its socket still takes
+  // connections, and nothing ever answers them, as with a hung daemon.
+  // stop() and destruction end a frozen daemon too.
+  void freeze();
+  void thaw();
   bool running() const { return pid_ > 0; }
 
   std::string error_log() const;

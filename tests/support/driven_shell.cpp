@@ -2,13 +2,15 @@
 
 namespace test_support {
 
-DrivenShell::DrivenShell(Environment extra_env) : reports_(std::make_shared<ReportBook>()) {
+DrivenShell::DrivenShell(Environment extra_env, std::vector<std::string> wrapper)
+    : reports_(std::make_shared<ReportBook>()) {
   pos_ = std::make_unique<FixturePosServer>(reports_);
   pos_->set_root_page("driver.html");
   display_ = std::make_unique<VirtualDisplay>(
       DisplayOptions{.tray_host = false, .width = kScreenWidth, .height = kScreenHeight});
-  shell_ = std::make_unique<ShellProcess>(
-      *display_, ShellOptions{.pos_url = pos_->origin(), .extra_env = std::move(extra_env)});
+  shell_ = std::make_unique<ShellProcess>(*display_, ShellOptions{.pos_url = pos_->origin(),
+                                                                  .extra_env = std::move(extra_env),
+                                                                  .wrapper = std::move(wrapper)});
   // Found while it is mapped: a minimised window is no longer "visible".
   window_id();
 }

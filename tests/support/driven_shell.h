@@ -22,8 +22,9 @@ class DrivenShell {
   static constexpr int kScreenHeight = 1000;
 
   // `extra_env` is added to the shell's environment (a private print
-  // server, for one).
-  explicit DrivenShell(Environment extra_env = {});
+  // server, for one); `wrapper` is a command the shell is started through
+  // (ShellOptions).
+  explicit DrivenShell(Environment extra_env = {}, std::vector<std::string> wrapper = {});
 
   FixturePosServer& pos() { return *pos_; }
   const std::shared_ptr<ReportBook>& reports() { return reports_; }

@@ -12,8 +12,4 @@ namespace test_support {
 // VmRSS of the process in KiB; nothing when it is gone.
 std::optional<long> resident_kib(pid_t pid);
 
-// The direct children of `parent` whose command name (at most 15 bytes, as
-// the kernel keeps it) starts with `name`.
-std::vector<pid_t> children_named(pid_t parent, std::string_view name);
-
 }  // namespace test_support

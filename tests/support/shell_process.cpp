@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/eventually.h"
 #include "tests/support/paths.h"
 
 namespace test_support {
@@ -27,8 +28,9 @@ ShellProcess::ShellProcess(const VirtualDisplay& display, ShellOptions options) 
   env["NO_PROXY"] = env["no_proxy"] = "*";
   if (!options.pos_url.empty()) env["VELMORIKA_POS_URL"] = options.pos_url;
   for (const auto& [k, v] : options.extra_env) env[k] = v;
-  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{shell_executable().string()},
-                                            env, "", stderr_file_);
+  std::vector<std::string> argv = options.wrapper;
+  argv.push_back(shell_executable().string());
+  process_ = std::make_unique<ChildProcess>(argv, env, "", stderr_file_);
 }
 
 ShellProcess::~ShellProcess() { process_->stop(); }
@@ -45,6 +47,19 @@ void ShellProcess::kill_hard() {
 std::string ShellProcess::stderr_text() const {
   std::ifstream in(stderr_file_);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string shell_main_window(const VirtualDisplay& display, const ShellProcess& shell) {
+  std::string found;
+  eventually([&] {
+    auto ids =
+        display.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(shell.pid())});
+    for (const auto& id : words(ids.value_or("")))
+      if (display.run({"xdotool", "getwindowname", id}).value_or("") == "Velmorika POS\n")
+        found = id;
+    return !found.empty();
+  });
+  return found;
 }
 
 }  // namespace test_support

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -16,6 +17,9 @@ namespace test_support {
 struct ShellOptions {
   std::string pos_url;  // VELMORIKA_POS_URL; empty: unset
   Environment extra_env;
+  // A command the shell is started through (it ends by running the shell
+  // in its own place, as exec does); empty: none.
+  std::vector<std::string> wrapper = {};
 };
 
 class ShellProcess {
@@ -41,5 +45,9 @@ class ShellProcess {
   std::filesystem::path stderr_file_;
   std::unique_ptr<ChildProcess> process_;
 };
+
+// The shell's main window ("Velmorika POS") as xdotool names it, once it is
+// mapped; empty if it never is.
+std::string shell_main_window(const VirtualDisplay& display, const ShellProcess& shell);
 
 }  // namespace test_support

@@ -92,6 +92,15 @@ fw::Status WindowDouble::navigate(const std::string& url) {
   return {};
 }
 
+fw::Status WindowDouble::load_html(const std::string& document, const std::string& url) {
+  std::lock_guard lock(mutex_);
+  requests.push_back("load_html " + url);
+  if (request_error) return fw::error(*request_error);
+  html = document;
+  url_ = url;
+  return {};
+}
+
 fw::Status WindowDouble::eval(const std::string& script) {
   std::lock_guard lock(mutex_);
   if (eval_fails) return fw::error("webview gone");

@@ -74,6 +74,9 @@ class WindowDouble : public fw::Window {
   fw::Status start_dragging() override { return request("start_dragging"); }
 
   fw::Status navigate(const std::string& url) override;
+  // Recorded as "load_html <url>"; the document is kept in `html`.
+  fw::Status load_html(const std::string& document, const std::string& url) override;
+  std::string html;
   fw::Status eval(const std::string& script) override;
   std::string url() const override;
   void on_event(EventHandler handler) override;

@@ -3,6 +3,7 @@
 #include "framework/builder.h"
 #include "framework/print/webkit_print_engine.h"
 #include "framework/spooler/cups_spooler.h"
+#include "framework/spooler/loop_waiting_spooler.h"
 #include "src/commands/print/default_printer_name.h"
 
 namespace velmorika {
@@ -59,8 +60,8 @@ std::shared_ptr<PrintWorkerHost> make_gtk_print_worker_host(std::shared_ptr<fw::
 
 PrintWorkerHost& print_worker_host(const fw::AppHandle& app) {
   if (auto* state = app->states().try_get<PrintWorkerHostState>()) return *state->host;
-  app->manage(
-      PrintWorkerHostState{make_gtk_print_worker_host(std::make_shared<fw::CupsSpooler>())});
+  app->manage(PrintWorkerHostState{make_gtk_print_worker_host(
+      std::make_shared<fw::LoopWaitingSpooler>(std::make_shared<fw::CupsSpooler>()))});
   return *app->state<PrintWorkerHostState>().host;
 }
 
