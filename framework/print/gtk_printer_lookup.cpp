@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "framework/loop_wait.h"
+
 namespace fw {
 namespace {
 
@@ -42,20 +44,7 @@ GtkPrinterFound find_gtk_printer(const char* name, std::chrono::milliseconds bou
   if (name) search->name = name;
   gtk_enumerate_printers(on_printer, new std::shared_ptr<Search>(search), on_search_end, FALSE);
 
-  bool timed_out = false;
-  GSource* timer = g_timeout_source_new(static_cast<guint>(bound.count()));
-  g_source_set_callback(
-      timer,
-      [](gpointer data) -> gboolean {
-        *static_cast<bool*>(data) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &timed_out, nullptr);
-  g_source_attach(timer, g_main_context_default());
-  while (!search->found && !search->listed && !timed_out)
-    g_main_context_iteration(g_main_context_default(), TRUE);
-  g_source_destroy(timer);
-  g_source_unref(timer);
+  iterate_main_context_until(bound, [&] { return search->found || search->listed; });
   if (!search->found) return GtkPrinterFound::none;
   return search->is_virtual ? GtkPrinterFound::virtual_printer : GtkPrinterFound::print_queue;
 }

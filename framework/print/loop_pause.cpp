@@ -1,8 +1,6 @@
 #include "framework/print/loop_pause.h"
 
-#include <glib.h>
-
-#include "framework/gobject_ptr.h"
+#include "framework/loop_wait.h"
 
 namespace fw {
 namespace {
@@ -14,19 +12,7 @@ class MainLoopPause final : public LoopPause {
   }
 
   void pause(std::chrono::milliseconds duration) override {
-    GMainContext* context = g_main_context_default();
-    bool elapsed = false;
-    GPtr<GSource, g_source_unref> timer(g_timeout_source_new(static_cast<guint>(duration.count())));
-    g_source_set_callback(
-        timer.get(),
-        [](gpointer data) -> gboolean {
-          *static_cast<bool*>(data) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &elapsed, nullptr);
-    g_source_attach(timer.get(), context);
-    while (!elapsed) g_main_context_iteration(context, TRUE);
-    g_source_destroy(timer.get());
+    iterate_main_context_until(duration, {});
   }
 };
 

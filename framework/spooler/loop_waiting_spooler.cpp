@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "framework/loop_wait.h"
+
 namespace fw {
 namespace {
 
@@ -35,27 +37,12 @@ R off_the_loop(F call, R timed_out, std::chrono::milliseconds bound) {
     g_main_context_wakeup(context);
   }).detach();
 
-  bool expired = false;
-  GSource* timer = g_timeout_source_new(static_cast<guint>(bound.count()));
-  g_source_set_callback(
-      timer,
-      [](gpointer data) -> gboolean {
-        *static_cast<bool*>(data) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &expired, nullptr);
-  g_source_attach(timer, context);
   std::optional<R> result;
-  for (;;) {
-    {
-      std::lock_guard lock(outcome->mutex);
-      if (outcome->value) result.emplace(std::move(*outcome->value));
-    }
-    if (result || expired) break;
-    g_main_context_iteration(context, TRUE);
-  }
-  g_source_destroy(timer);
-  g_source_unref(timer);
+  iterate_main_context_until(bound, [&] {
+    std::lock_guard lock(outcome->mutex);
+    if (outcome->value) result.emplace(std::move(*outcome->value));
+    return result.has_value();
+  });
   g_main_context_release(context);
   return result ? std::move(*result) : std::move(timed_out);
 }
