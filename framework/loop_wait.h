@@ -8,7 +8,6 @@ namespace fw {
 
 // Iterates the default main context until `done()` holds or `bound` has
 // passed; true when `done()` held. An empty `done` waits the whole bound.
-bool iterate_main_context_until(std::chrono::milliseconds bound,
-                                const std::function<bool()>& done);
+bool iterate_main_context_until(std::chrono::milliseconds bound, const std::function<bool()>& done);
 
 }  // namespace fw
