@@ -26,6 +26,11 @@ class PendingReply {
   // The engine's objects are let go on the main thread, wherever the last
   // owner of the call (a worker task, for one) ends.
   ~PendingReply() {
+    if (g_main_context_is_owner(g_main_context_default())) {
+      webkit_script_message_reply_unref(reply_);
+      g_object_unref(context_);
+      return;
+    }
     struct Held {
       WebKitScriptMessageReply* reply;
       JSCContext* context;
@@ -44,16 +49,22 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  // On the main thread. The reply travels as JSON text, parsed by the page.
+  // On the main thread. The reply travels as JSON text, parsed by the page:
+  // {"ok":true,"value":...} or {"ok":false,"error":"..."}, written around the
+  // value's own text rather than through a second JSON object.
   void send(const Result<Json>& result) {
-    Json reply = result ? Json{{"ok", true}, {"value", *result}}
-                        : Json{{"ok", false}, {"error", result.error()}};
-    const std::string text = reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = result ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+    text += result ? dump(*result) : dump(Json(result.error()));
+    text += '}';
     GObjectPtr<JSCValue> value(jsc_value_new_string(context_, text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
 
  private:
+  static std::string dump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
 };

@@ -12,7 +12,7 @@ Result<Admission> judge(App& app, const Window& window, std::string_view webview
   static const ResolvedAccess no_access;
   static const std::string custom_schemes[] = {std::string(asset_scheme)};
   const ResolvedAccess& access = app.context().access ? *app.context().access : no_access;
-  const LocalContent local = embedded_local_content();
+  static const LocalContent local = embedded_local_content();
   OriginProvider origin;
   if (const auto* source = app.states().try_get<RemoteOriginSource>()) origin = source->origin;
   AccessEnvironment environment{access, local, custom_schemes, origin};

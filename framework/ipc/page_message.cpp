@@ -80,7 +80,7 @@ class MessageReader {
   bool end_array() { return close(); }
   bool key(std::string& name) {
     if (depth_ == 1)
-      member_ = name;
+      member_ = std::move(name);
     else if (building())
       pending_key_ = std::move(name);
     return true;
@@ -158,10 +158,10 @@ class MessageReader {
         refused_ = true;
         return false;
       }
-      key_ = value.get<std::string>();
+      key_ = std::move(value.get_ref<std::string&>());
     } else if (member_ == "cmd") {
       if (value.is_string())
-        command_ = value.get<std::string>();
+        command_ = std::move(value.get_ref<std::string&>());
       else
         command_.reset();
     } else if (member_ == "bytes") {

@@ -39,6 +39,12 @@ constexpr std::string_view kCoreScript = R"JS(
   var mapDelete = uncurry(Map.prototype['delete']);
   var pending = new Map();
   var nextId = 1;
+  // The head of every call's JSON text; the name and the arguments are
+  // written after it by JSON.stringify itself.
+  var HEAD = '{"key":' + stringify(KEY) + ',"cmd":';
+  // One init object for every call event: it has no prototype, so nothing
+  // the page adds to Object.prototype is read while the event is made.
+  var callInit = { __proto__: null, detail: null };
 
   function base64(bytes) {
     var text = '';
@@ -63,27 +69,46 @@ constexpr std::string_view kCoreScript = R"JS(
     if (reply.ok === true) entry.resolve(reply.value); else entry.reject(reply.error);
   }, true);
 
-  // The message has no prototype, so nothing the page adds to
-  // Object.prototype (a toJSON, a setter) takes part in writing it.
+  // The call's JSON text: {"key","cmd"} and then "args" or "bytes". Only the
+  // page's own arguments go through JSON.stringify, inside a holder without a
+  // prototype, so nothing the page adds to Object.prototype (a toJSON, a
+  // setter) takes part in writing the message, and a toJSON of the
+  // arguments is called with the key "args".
   function message(cmd, args) {
-    var name = toText(cmd);
-    if (args instanceof Buffer) return { __proto__: null, key: KEY, cmd: name, bytes: base64(new Bytes(args)) };
+    var head = HEAD + stringify(toText(cmd));
+    if (args instanceof Buffer) return head + ',"bytes":"' + base64(new Bytes(args)) + '"}';
     if (isView(args))
-      return { __proto__: null, key: KEY, cmd: name,
-               bytes: base64(new Bytes(args.buffer, args.byteOffset, args.byteLength)) };
-    if (args !== undefined) return { __proto__: null, key: KEY, cmd: name, args: args };
-    return { __proto__: null, key: KEY, cmd: name };
+      return head + ',"bytes":"' + base64(new Bytes(args.buffer, args.byteOffset, args.byteLength)) + '"}';
+    if (args === undefined) return head + '}';
+    var held = stringify({ __proto__: null, args: args });
+    return held === '{}' ? head + '}' : head + ',' + slice(held, 1);
   }
 
+  // The executor is made once: it hands out the settle functions of the
+  // promise being made.
+  var made;
+  function keep(resolve, reject) { made = { resolve: resolve, reject: reject }; }
+
   function invoke(cmd, args) {
-    return new PromiseType(function (resolve, reject) {
-      var id = nextId++;
-      var text;
-      try { text = stringify(message(cmd, args)); } catch (e) { reject(toText(e)); return; }
-      mapSet(pending, id, { __proto__: null, resolve: resolve, reject: reject });
-      // "<id>:<call JSON>": the relay reads only the id and passes the rest on.
-      dispatch(doc, new Custom(CALL, { __proto__: null, detail: id + ':' + text }));
-    });
+    var promise = new PromiseType(keep);
+    var entry = made;
+    made = undefined;
+    var id = nextId++;
+    var text;
+    try {
+      text = message(cmd, args);
+    } catch (e) {
+      // As a throw inside a promise's executor would: the promise is rejected.
+      try { entry.reject(toText(e)); } catch (thrown) { entry.reject(thrown); }
+      return promise;
+    }
+    mapSet(pending, id, entry);
+    // "<id>:<call JSON>": the relay reads only the id and passes the rest on.
+    callInit.detail = id + ':' + text;
+    var event = new Custom(CALL, callInit);
+    callInit.detail = null;
+    dispatch(doc, event);
+    return promise;
   }
 
   // Elements marked as drag regions move the window on a primary press and
@@ -140,22 +165,29 @@ constexpr std::string_view kRelayScript = R"JS(
   var handler = handlers && handlers.shellIpc;
   if (!handler) return;
   var CALL = '__shell_ipc_call__', REPLY = '__shell_ipc_reply__';
+  // This document's own objects, taken once: the page cannot touch this world.
+  var doc = document, location = window.location;
+  var replyInit = { detail: null };
+  function ignore() {}
   // A call is "<id>:<call JSON>". The JSON goes on unread behind the frame's
   // own URL and a line break (a serialised URL never holds one): the shell
   // reads the URL from here only, and judges the JSON itself. Nothing is
   // parsed or rebuilt on the way, in either direction.
   var ID = /^[1-9][0-9]{0,14}$/;
-  document.addEventListener(CALL, function (event) {
+  doc.addEventListener(CALL, function (event) {
     var detail = event.detail;
     if (typeof detail !== 'string') return;
     var colon = detail.indexOf(':');
     var id = detail.slice(0, colon);
     if (colon < 1 || !ID.test(id)) return;
-    handler.postMessage(window.location.href + '\n' + detail.slice(colon + 1)).then(function (text) {
+    handler.postMessage(location.href + '\n' + detail.slice(colon + 1)).then(function (text) {
       // A dropped call is answered with nothing: the page hears nothing.
       if (typeof text !== 'string') return;
-      document.dispatchEvent(new CustomEvent(REPLY, { detail: id + ':' + text }));
-    }, function () {});
+      replyInit.detail = id + ':' + text;
+      var reply = new CustomEvent(REPLY, replyInit);
+      replyInit.detail = null;
+      doc.dispatchEvent(reply);
+    }, ignore);
   }, true);
 })();
 )JS";

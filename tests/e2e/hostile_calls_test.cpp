@@ -234,4 +234,38 @@ TEST_F(EveryKeyedCall, APageThatPatchesBuiltInsAfterStartStillGetsReplies) {
                      "bytes payload"));
 }
 
+TEST_F(EveryKeyedCall, OddArgumentsAndAPatchedObjectPrototypeMeetTheCallsAsPlainJson) {
+  const json calls = shell().step(page_step(R"JS(
+    var invoke = window.__SHELL__.core.invoke, seen = [];
+    // Whatever the page adds to Object.prototype takes no part in the
+    // message; its own arguments are written as JSON.stringify writes them,
+    // a toJSON of theirs called with the key "args".
+    Object.prototype.toJSON = function () { return 'patched'; };
+    Object.defineProperty(Object.prototype, 'bubbles', { get: function () { seen.push('bubbles'); return true; }, configurable: true });
+    var plain = await answer(invoke('get_runtime_origin'));
+    delete Object.prototype.toJSON;
+    delete Object.prototype.bubbles;
+    var keyed = await answer(invoke('set_fullscreen_window', { toJSON: function (key) { seen.push(key); return { fullscreen: 1 }; } }));
+    var dropped = await answer(invoke('get_runtime_origin', function () {}));
+    var cyclic = {}; cyclic.self = cyclic;
+    var cycle = await answer(invoke('get_runtime_origin', cyclic));
+    var thrown = { toString: function () { throw 'inner'; } };
+    var throwing = await answer(invoke('get_runtime_origin', { toJSON: function () { throw thrown; } }));
+    return { plain: plain, keyed: keyed, dropped: dropped, cycle: cycle, throwing: throwing, seen: seen };
+  )JS"),
+                                  nullptr, kStepTime);
+  ASSERT_TRUE(calls.contains("value")) << calls << shell().diagnostics();
+  const json& value = calls["value"];
+  EXPECT_EQ(value["plain"], resolved(shell().pos().origin())) << calls;
+  EXPECT_EQ(value["keyed"],
+            rejected("invalid args `fullscreen` for command `set_fullscreen_window`: "
+                     "invalid type: integer `1`, expected a boolean"))
+      << calls;
+  EXPECT_EQ(value["dropped"], resolved(shell().pos().origin())) << calls;
+  EXPECT_EQ(value["cycle"], rejected("TypeError: JSON.stringify cannot serialize cyclic structures."))
+      << calls;
+  EXPECT_EQ(value["throwing"], rejected("inner")) << calls;
+  EXPECT_EQ(value["seen"], json::array({"args"})) << calls;
+}
+
 }  // namespace
