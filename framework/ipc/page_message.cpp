@@ -195,6 +195,37 @@ class MessageReader {
   std::optional<Json> args_, bytes_;
 };
 
+// The text of a call without arguments as the core script writes it,
+// {"key":"<key>","cmd":"<name>"} with a name of printable ASCII and no
+// escapes, is read without the parser: it means to the parser exactly what
+// it says. Anything else, or nothing, goes to the reader.
+std::optional<std::string_view> plain_member(std::string_view& rest, std::string_view head) {
+  if (!rest.starts_with(head)) return std::nullopt;
+  rest.remove_prefix(head.size());
+  std::size_t end = 0;
+  while (end < rest.size() && rest[end] != '"') {
+    const char c = rest[end];
+    if (c < 0x20 || c > 0x7E || c == '\\') return std::nullopt;
+    ++end;
+  }
+  if (end == rest.size()) return std::nullopt;
+  const std::string_view value = rest.substr(0, end);
+  rest.remove_prefix(end + 1);
+  return value;
+}
+
+struct PlainCall {
+  std::string_view key, command;
+};
+
+std::optional<PlainCall> plain_call(std::string_view json) {
+  const auto key = plain_member(json, R"({"key":")");
+  if (!key) return std::nullopt;
+  const auto command = plain_member(json, R"(,"cmd":")");
+  if (!command || json != "}") return std::nullopt;
+  return PlainCall{*key, *command};
+}
+
 }  // namespace
 
 bool is_run_key(std::string_view given, std::string_view run_key) {
@@ -208,6 +239,11 @@ std::optional<PageMessage> read_page_message(std::string_view text, std::string_
   const auto line_end = text.find('\n');
   if (line_end == std::string_view::npos) return std::nullopt;
   const std::string_view json = text.substr(line_end + 1);
+  if (const auto plain = plain_call(json)) {
+    if (!is_run_key(plain->key, run_key)) return std::nullopt;
+    return PageMessage{std::string(plain->key), std::string(plain->command), Json::object(),
+                       std::string(text.substr(0, line_end)), std::nullopt};
+  }
   const auto repaired = lone_surrogates_replaced(json);
   MessageReader reader(run_key);
   Json::sax_parse(repaired ? std::string_view(*repaired) : json, &reader);

@@ -238,6 +238,44 @@ TEST(PageMessages, AKeyedMessageThatCannotBeReadSaysWhy) {
   }
 }
 
+TEST(PageMessages, ACallWithoutArgumentsReadsTheSameWhicheverWayItIsWritten) {
+  struct Case {
+    std::string json;
+    std::optional<std::string> command;  // nullopt: unreadable
+  };
+  const std::string key = std::string("\"") + kKey + "\"";
+  const Case cases[] = {
+      {"{\"key\":" + key + ",\"cmd\":\"is_maximized_window\"}", "is_maximized_window"},
+      {"{\"key\":" + key + ",\"cmd\":\"\"}", ""},
+      {"{\"key\":" + key + ",\"cmd\":\"plugin:window|minimize\"}", "plugin:window|minimize"},
+      {"{\"key\":" + key + ",\"cmd\":\"a\\u0062 \\\"c\\\"\"}", "ab \"c\""},
+      {"{\"key\":" + key + ",\"cmd\":\"caf\xC3\xA9\"}", "caf\xC3\xA9"},
+      {"{\"key\":\"\\u0030" + std::string(kKey).substr(1) + "\",\"cmd\":\"c\"}", "c"},
+      {"{ \"key\":" + key + ",\"cmd\":\"c\" }", "c"},
+      {"{\"cmd\":\"c\",\"key\":" + key + "}", "c"},
+      {"{\"key\":" + key + ",\"cmd\":\"c\",\"args\":null}", "c"},
+      {"{\"key\":" + key + ",\"cmd\":\"tab\there\"}", std::nullopt},
+      {"{\"key\":" + key + ",\"cmd\":\"c\"}}", std::nullopt},
+      {"{\"key\":" + key + ",\"cmd\":\"c}", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto message = fw::read_page_message("https://pos.test/a\n" + c.json, kKey);
+    ASSERT_TRUE(message) << c.json;
+    EXPECT_EQ(message->url, "https://pos.test/a") << c.json;
+    EXPECT_EQ(message->key, kKey) << c.json;
+    if (!c.command) {
+      EXPECT_TRUE(message->unreadable) << c.json;
+      continue;
+    }
+    EXPECT_FALSE(message->unreadable) << c.json;
+    EXPECT_EQ(message->command, *c.command) << c.json;
+    EXPECT_EQ(std::get<Json>(message->body), c.json.find("null") == std::string::npos
+                                                   ? Json::object()
+                                                   : Json(nullptr))
+        << c.json;
+  }
+}
+
 TEST(PageMessages, LoneSurrogatesReadAsTheReplacementCharacter) {
   const std::pair<std::string, std::string> cases[] = {
       {R"("Cake \ud83c")", "Cake \xEF\xBF\xBD"},
