@@ -185,8 +185,12 @@ void start(const AppHandle& app) {
         fatal_exit("Failed to setup app: " + loaded.error());
       shown.push_back(std::move(window));
     }
-    // Setup navigates away from the embedded pages; asked for in this same
-    // turn, that navigation would replace them before they ever appear.
+    // Setup navigates away from the embedded pages. Asked for in this same
+    // turn, that navigation would cancel them before they commit; asked for
+    // before they have loaded, it would stop their parsing half-way. Once
+    // loaded they stay on screen, and get painted, until the next document
+    // commits: on a slow shop server that is what the user sees, and on a
+    // fast one the shop's page does not wait for their first frame.
     auto remaining = std::make_shared<std::size_t>(shown.size());
     auto run_setup = [app, remaining] {
       if (*remaining > 0 && --*remaining > 0) return;
@@ -196,7 +200,7 @@ void start(const AppHandle& app) {
     };
     if (shown.empty()) return run_setup();
     for (const auto& window : shown) {
-      when_painted(window->web_view(), kFirstPaintBound, [window, run_setup] {
+      when_loaded(window->web_view(), kFirstLoadBound, [window, run_setup] {
         run_setup();
         // Between the next document's arrival and its first frame the web
         // view draws nothing and the window shows through: the placeholder

@@ -46,11 +46,10 @@ class Builder {
 // process ends with the exit code asked for.
 [[noreturn]] void run(const AppHandle& app);
 
-// How long setup waits at most for the configured windows to show their
+// How long setup waits at most for the configured windows to load their
 // embedded pages: far above the few hundred milliseconds a page from memory
-// takes on a busy till, and a hidden window (which never paints) delays setup
-// by no more than this.
-inline constexpr std::chrono::milliseconds kFirstPaintBound{5000};
+// takes on a busy till, and a stuck engine delays setup by no more than this.
+inline constexpr std::chrono::milliseconds kFirstLoadBound{5000};
 
 // How long a window keeps its placeholder colour at most, waiting for the
 // page that setup loads after the embedded one to be drawn: a slow shop
@@ -59,7 +58,7 @@ inline constexpr std::chrono::milliseconds kFirstPaintBound{5000};
 inline constexpr std::chrono::milliseconds kPlaceholderBound{120000};
 
 // On the main thread, with the loop running: creates the configured windows
-// on their embedded pages and, once these are on screen (see when_painted),
+// on their embedded pages and, once these have loaded (see when_loaded),
 // calls the setup hook once. A window that cannot be created or a setup error
 // is fatal ("Failed to setup app: ...").
 void start(const AppHandle& app);
