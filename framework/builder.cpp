@@ -8,6 +8,7 @@
 #include "framework/gtk/first_paint.h"
 #include "framework/gtk/frame_guard.h"
 #include "framework/gtk/web_sandbox.h"
+#include "framework/loop_wait.h"
 #include "framework/ipc/page_bridge.h"
 #include "framework/panic.h"
 #include "framework/paths.h"
@@ -93,9 +94,35 @@ GObjectPtr<WebKitWebContext> make_web_context(App& app, WebSandboxProbe& sandbox
   return context;
 }
 
+std::map<std::string, ShownToplevel> show_windows(const Config& config) {
+  std::map<std::string, ShownToplevel> shown;
+  for (const auto& window : config.windows)
+    if (window.create && window.visible && window.placeholder_color)
+      shown[window.label] = GtkWebviewWindow::show_toplevel(window);
+  std::size_t painted = 0;
+  std::vector<std::pair<GtkWindow*, gulong>> handlers;
+  for (auto& [label, toplevel] : shown)
+    handlers.emplace_back(toplevel.window,
+                          g_signal_connect_after(toplevel.window, "draw",
+                                                 G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
+                                                   ++*static_cast<std::size_t*>(data);
+                                                   return FALSE;
+                                                 }),
+                                                 &painted));
+  if (!shown.empty())
+    iterate_main_context_until(kEarlyPaintBound, [&] { return painted >= shown.size(); });
+  for (auto [window, id] : handlers) g_signal_handler_disconnect(window, id);
+  return shown;
+}
+
 }  // namespace
 
 Builder::Builder() = default;
+
+Builder& Builder::show_windows_early() {
+  windows_early_ = true;
+  return *this;
+}
 
 Builder& Builder::plugin(Plugin plugin) {
   plugins_.push_back(std::move(plugin));
@@ -128,6 +155,9 @@ Result<AppHandle> Builder::build(Context context) {
   for (auto& add : states_) add(*app);
   app->set_invoke_handler(invoke_handler_);
   WebPlatform platform;
+  // Without a GPU the engine's set-up takes a few hundred milliseconds; the
+  // windows' colour is on screen before it.
+  if (windows_early_) platform.shown_toplevels = show_windows(app->config());
   platform.web_context = make_web_context(*app, sandbox);
   platform.webview_hooks = webview_hooks_;
   platform.setup = setup_;
@@ -150,7 +180,13 @@ std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
                                                         WebviewHooks hooks) {
   auto& platform = app->state<WebPlatform>();
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get());
+  ShownToplevel shown;
+  if (auto it = platform.shown_toplevels.find(config.label); it != platform.shown_toplevels.end()) {
+    shown = std::move(it->second);
+    platform.shown_toplevels.erase(it);
+  }
+  auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get(),
+                                         std::move(shown));
   if (hooks == WebviewHooks::installed) {
     // The page-call bridge comes first, so every document of this webview has it.
     install_page_bridge(app, *window);

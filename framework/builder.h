@@ -3,6 +3,7 @@
 // command handler, then runs the GTK main loop on the calling thread.
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ class Builder {
   Builder& setup(SetupHook hook);
   Builder& invoke_handler(InvokeHandler handler);
   Builder& webview_hook(WebviewHook hook);
+  // The configured windows that are shown at start go on screen, in their
+  // placeholder colour, right after the display opens and before the engine
+  // sets itself up; `start` then builds them around their web views.
+  Builder& show_windows_early();
 
   // Opens the display and creates the application. Fails when there is no
   // display or the engine cannot be set up.
@@ -40,6 +45,7 @@ class Builder {
   SetupHook setup_;
   InvokeHandler invoke_handler_;
   std::vector<WebviewHook> webview_hooks_;
+  bool windows_early_ = false;
 };
 
 // Runs the event loop and `start`s the application in it. Never returns; the
@@ -63,11 +69,19 @@ inline constexpr std::chrono::milliseconds kPlaceholderBound{120000};
 // is fatal ("Failed to setup app: ...").
 void start(const AppHandle& app);
 
+// How long the build waits at most for the early windows' first paint (see
+// Builder::show_windows_early): a window manager maps and GTK paints them in
+// a few tens of milliseconds; a display that never shows them delays the
+// engine's start by no more than this.
+inline constexpr std::chrono::milliseconds kEarlyPaintBound{150};
+
 // The engine objects shared by every webview of the application.
 struct WebPlatform {
   GObjectPtr<WebKitWebContext> web_context;
   std::vector<WebviewHook> webview_hooks;
   SetupHook setup;
+  // Toplevels already on screen, by window label, until their window is made.
+  std::map<std::string, ShownToplevel> shown_toplevels;
 };
 
 // Whether a new webview gets the page-call bridge and every other webview
