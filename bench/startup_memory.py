@@ -304,8 +304,13 @@ def mapping_kind(name):
     return name
 
 
+DETAIL_FIELDS = ("Pss", "Rss", "Private_Dirty")
+
+
 def memory_detail(root, top=12):
-    """PSS in KiB by process and by mapping kind, largest first."""
+    """PSS, resident and private dirty KiB by process and by mapping kind,
+    largest PSS first. Resident and private dirty memory do not move with
+    other programs on the machine, so they compare runs where PSS cannot."""
     detail = []
     for pid in process_tree(root):
         kinds = {}
@@ -316,23 +321,27 @@ def memory_detail(root, top=12):
                     first = line.split(None, 1)[0]
                     if "-" in first and not first.endswith(":"):
                         parts = line.split(None, 5)
-                        current = mapping_kind(parts[5].strip() if len(parts) > 5 else "")
-                    elif first == "Pss:":
-                        kinds[current] = kinds.get(current, 0) + int(line.split()[1])
+                        current = kinds.setdefault(
+                            mapping_kind(parts[5].strip() if len(parts) > 5 else ""),
+                            dict.fromkeys(DETAIL_FIELDS, 0))
+                    elif first[:-1] in DETAIL_FIELDS:
+                        current[first[:-1]] += int(line.split()[1])
         except OSError:
             continue
-        total = sum(kinds.values())
-        largest = sorted(kinds.items(), key=lambda kv: -kv[1])[:top]
-        detail.append({"pid": pid, "comm": comm(pid), "pss_kib": total, "mappings": largest})
+        totals = {field: sum(k[field] for k in kinds.values()) for field in DETAIL_FIELDS}
+        largest = sorted(kinds.items(), key=lambda kv: -kv[1]["Pss"])[:top]
+        detail.append({"pid": pid, "comm": comm(pid), "totals": totals, "mappings": largest})
     return detail
 
 
 def print_memory_detail(name, detail):
-    print(f"    {name}: PSS by process and mapping (KiB)", file=sys.stderr)
+    print(f"    {name}: by process and mapping, KiB: PSS, resident, private dirty",
+          file=sys.stderr)
+    row = lambda k: f"{k['Pss']:8} {k['Rss']:8} {k['Private_Dirty']:8}"
     for proc in detail:
-        print(f"      {proc['comm']} [{proc['pid']}] {proc['pss_kib']}", file=sys.stderr)
+        print(f"      {row(proc['totals'])} {proc['comm']} [{proc['pid']}]", file=sys.stderr)
         for kind, kib in proc["mappings"]:
-            print(f"        {kib:8} {kind}", file=sys.stderr)
+            print(f"        {row(kib)}   {kind}", file=sys.stderr)
 
 
 def signal_all(pids, sig):
