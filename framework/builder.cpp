@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "framework/gtk/first_paint.h"
@@ -57,6 +59,12 @@ void prefer_cpu_painting_without_gpu() {
   }
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
+
+// Start-up frees megabytes of heap (GTK and engine set-up, the context
+// build, the splash page) that the allocator would keep resident for good:
+// measured 1.5 MiB of the main process's heap. Given back once, when the
+// first page after setup is on screen and start-up is over.
+void release_startup_heap() { malloc_trim(0); }
 
 // Remote page content runs confined where the machine can confine it.
 void confine_web_processes(WebKitWebContext* context, WebSandboxProbe& probe) {
@@ -241,8 +249,10 @@ void start(const AppHandle& app) {
         // Between the next document's arrival and its first frame the web
         // view draws nothing and the window shows through: the placeholder
         // stays until that frame is on screen too.
-        when_painted(window->web_view(), kPlaceholderBound,
-                     [window] { window->end_placeholder(); });
+        when_painted(window->web_view(), kPlaceholderBound, [window] {
+          window->end_placeholder();
+          release_startup_heap();
+        });
       });
     }
   });
