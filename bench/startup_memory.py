@@ -14,7 +14,9 @@ pixels other than the splash background is a flash.
 Memory: the proportional set size (PSS) of the whole process tree, read from
 /proc/PID/smaps_rollup one second after the load event, and the tree's private
 dirty memory beside it (PSS shares library pages with any other process that
-maps them, also outside the tree, so it varies with what else runs). With --memory-detail,
+maps them, also outside the tree, so it varies with what else runs), and the
+tree's resident memory with each page counted once, which other programs
+cannot move. With --memory-detail,
 where it goes: PSS by process and mapping, from /proc/PID/smaps.
 
 The three programs run interleaved, one run of each per round, with the order
@@ -247,6 +249,42 @@ def private_dirty_kib(pid):
     return rollup_kib(pid, ("Private_Dirty",))
 
 
+def resident_once_kib(pids):
+    """The tree's resident memory with every page counted once: each process's
+    anonymous pages, and each mapped file or shared-memory region once, as
+    many of its pages as the process holding most of them has resident.
+    Unlike PSS, other programs on the machine that map the same libraries
+    change nothing here; unlike private dirty memory, library code and the
+    buffers shared with the X server count too."""
+    anonymous = 0
+    regions = {}
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps") as f:
+                key = None
+                for line in f:
+                    first = line.split(None, 1)[0]
+                    if "-" in first and not first.endswith(":"):
+                        # address perms offset device inode [name]
+                        start, end, offset, device, inode = _mapping_key(line)
+                        key = None if inode == "0" else (device, inode, offset, end - start)
+                    elif first == "Rss:":
+                        kib = int(line.split()[1])
+                        if key is None:
+                            anonymous += kib
+                        else:
+                            regions[key] = max(regions.get(key, 0), kib)
+        except OSError:
+            continue
+    return anonymous + sum(regions.values())
+
+
+def _mapping_key(header):
+    parts = header.split()
+    start, end = (int(x, 16) for x in parts[0].split("-"))
+    return start, end, parts[2], parts[3], parts[4]
+
+
 def comm(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
@@ -266,8 +304,13 @@ def mapping_kind(name):
     return name
 
 
+DETAIL_FIELDS = ("Pss", "Rss", "Private_Dirty")
+
+
 def memory_detail(root, top=12):
-    """PSS in KiB by process and by mapping kind, largest first."""
+    """PSS, resident and private dirty KiB by process and by mapping kind,
+    largest PSS first. Resident and private dirty memory do not move with
+    other programs on the machine, so they compare runs where PSS cannot."""
     detail = []
     for pid in process_tree(root):
         kinds = {}
@@ -278,23 +321,27 @@ def memory_detail(root, top=12):
                     first = line.split(None, 1)[0]
                     if "-" in first and not first.endswith(":"):
                         parts = line.split(None, 5)
-                        current = mapping_kind(parts[5].strip() if len(parts) > 5 else "")
-                    elif first == "Pss:":
-                        kinds[current] = kinds.get(current, 0) + int(line.split()[1])
+                        current = kinds.setdefault(
+                            mapping_kind(parts[5].strip() if len(parts) > 5 else ""),
+                            dict.fromkeys(DETAIL_FIELDS, 0))
+                    elif first[:-1] in DETAIL_FIELDS:
+                        current[first[:-1]] += int(line.split()[1])
         except OSError:
             continue
-        total = sum(kinds.values())
-        largest = sorted(kinds.items(), key=lambda kv: -kv[1])[:top]
-        detail.append({"pid": pid, "comm": comm(pid), "pss_kib": total, "mappings": largest})
+        totals = {field: sum(k[field] for k in kinds.values()) for field in DETAIL_FIELDS}
+        largest = sorted(kinds.items(), key=lambda kv: -kv[1]["Pss"])[:top]
+        detail.append({"pid": pid, "comm": comm(pid), "totals": totals, "mappings": largest})
     return detail
 
 
 def print_memory_detail(name, detail):
-    print(f"    {name}: PSS by process and mapping (KiB)", file=sys.stderr)
+    print(f"    {name}: by process and mapping, KiB: PSS, resident, private dirty",
+          file=sys.stderr)
+    row = lambda k: f"{k['Pss']:8} {k['Rss']:8} {k['Private_Dirty']:8}"
     for proc in detail:
-        print(f"      {proc['comm']} [{proc['pid']}] {proc['pss_kib']}", file=sys.stderr)
+        print(f"      {row(proc['totals'])} {proc['comm']} [{proc['pid']}]", file=sys.stderr)
         for kind, kib in proc["mappings"]:
-            print(f"        {kib:8} {kind}", file=sys.stderr)
+            print(f"        {row(kib)}   {kind}", file=sys.stderr)
 
 
 def signal_all(pids, sig):
@@ -374,10 +421,12 @@ def one_run(name, args, url, reports):
         tree = process_tree(popen.pid)
         pss = sum(pss_kib(pid) for pid in tree) / 1024.0
         private = sum(private_dirty_kib(pid) for pid in tree) / 1024.0
+        once = resident_once_kib(tree) / 1024.0
         if args.memory_detail:
             print_memory_detail(name, memory_detail(popen.pid))
         watch.finish()
-        result = {"startup_ms": startup, "pss_mib": pss, "private_mib": private}
+        result = {"startup_ms": startup, "pss_mib": pss, "once_mib": once,
+                  "private_mib": private}
         pixels = watch.figures(start_ms)
         for key in ("first_pixels_ms", "pos_pixels_ms"):
             if key in pixels:
@@ -409,11 +458,13 @@ GOALS = {"first_pixels_ms": {"floor": None, "chromium": 0.6, "before": None},
          "pos_pixels_ms": {"floor": None, "chromium": None, "before": None},
          "startup_ms": {"floor": 1.0, "chromium": 0.9, "before": None},
          "pss_mib": {"floor": 0.9, "chromium": 0.7, "before": None},
+         "once_mib": {"floor": None, "chromium": None, "before": None},
          "private_mib": {"floor": None, "chromium": None, "before": None}}
 ROWS = (("first_pixels_ms", "first pixels (ms)", "%.0f"),
         ("pos_pixels_ms", "POS page pixels (ms)", "%.0f"),
         ("startup_ms", "start-up to load event (ms)", "%.0f"),
         ("pss_mib", "PSS of process tree (MiB)", "%.0f"),
+        ("once_mib", "resident memory of tree, each page once (MiB)", "%.0f"),
         ("private_mib", "private dirty memory of tree (MiB)", "%.0f"))
 
 
@@ -505,7 +556,8 @@ def main():
             print(f"  round {round_no + 1}: {name:8} start-up {result['startup_ms']:7.0f} ms"
                   f"  first pixels {result.get('first_pixels_ms', float('nan')):5.0f} ms"
                   f"  POS pixels {result.get('pos_pixels_ms', float('nan')):5.0f} ms"
-                  f"  PSS {result['pss_mib']:6.1f} MiB", file=sys.stderr)
+                  f"  PSS {result['pss_mib']:6.1f} MiB"
+                  f"  each page once {result['once_mib']:6.1f} MiB", file=sys.stderr)
     server.shutdown()
 
     out = {n: {k: summary(v) for k, v in samples[n].items()} for n in names}

@@ -2,6 +2,10 @@
 // progress events included, against `curl` fetching the same file; and the
 // process's peak memory while it runs.
 //
+// curl is timed twice: as a whole process (start-up included) and by its own
+// clock (from the start of its transfer, connecting included, to the last
+// byte), which is measured the way the updater is.
+//
 //   update_download_bench [size in MiB, default 64] [rounds, default 3]
 #include <chrono>
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include "src/commands/updater/update_event.h"
 #include "tests/support/minisign_keys.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_output.h"
 #include "tests/support/update_server.h"
 
 namespace {
@@ -117,15 +122,24 @@ int main(int argc, char** argv) {
     int rc = test_support::run_program({"curl", "-s", "-o", "/dev/null", url});
     auto theirs = Clock::now() - start;
     if (rc != 0) std::fprintf(stderr, "curl exited %d\n", rc);
+    const double curl_own_s = std::atof(
+        test_support::tool_output("curl -s -o /dev/null -w '%{time_total}' " + url).c_str());
+    const double curl_own = curl_own_s > 0 ? size / (1024.0 * 1024.0) / curl_own_s : 0;
 
+    // The signature check alone bounds the updater: its hash reads every
+    // byte on one core, so "ceiling / curl" is the most the ratio can reach.
+    const double updater = mib_per_s(size, ours), ceiling = mib_per_s(size, verify);
+    const double curl_process = mib_per_s(size, theirs);
     std::printf(
-        "round %d: updater %.0f MiB/s (download + verify, %zu progress events, %zu B of JSON; "
-        "verify alone %.0f ms) | transfer into memory alone %.0f MiB/s | curl %.0f MiB/s | updater "
-        "/ curl %.2f (goal >= 0.9) | RSS before "
-        "%ld KiB, peak %ld KiB, growth %.2f x installer (goal <= 1.1)\n",
-        round + 1, mib_per_s(size, ours), events, json_bytes,
-        std::chrono::duration<double, std::milli>(verify).count(), mib_per_s(size, transfer),
-        mib_per_s(size, theirs), mib_per_s(size, ours) / mib_per_s(size, theirs), baseline, peak,
+        "round %d: updater %.0f MiB/s (download + verify, %zu progress events, %zu B of JSON) | "
+        "verify alone %.0f ms, %.0f MiB/s (updater / it %.2f) | transfer into memory alone %.0f "
+        "MiB/s | curl %.0f MiB/s (its own clock), %.0f MiB/s (process) | updater / curl "
+        "%.2f-%.2f (goal >= 0.9; ceiling %.2f-%.2f) | RSS before %ld KiB, peak %ld KiB, growth "
+        "%.2f x installer (goal <= 1.1)\n",
+        round + 1, updater, events, json_bytes,
+        std::chrono::duration<double, std::milli>(verify).count(), ceiling, updater / ceiling,
+        mib_per_s(size, transfer), curl_own, curl_process, updater / curl_own,
+        updater / curl_process, ceiling / curl_own, ceiling / curl_process, baseline, peak,
         (peak - baseline) / (size / 1024.0));
   }
   return 0;

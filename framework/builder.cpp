@@ -3,11 +3,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "framework/gtk/first_paint.h"
 #include "framework/gtk/frame_guard.h"
 #include "framework/gtk/web_sandbox.h"
+#include "framework/loop_wait.h"
 #include "framework/ipc/page_bridge.h"
 #include "framework/panic.h"
 #include "framework/paths.h"
@@ -57,6 +60,12 @@ void prefer_cpu_painting_without_gpu() {
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
+// Start-up frees megabytes of heap (GTK and engine set-up, the context
+// build, the splash page) that the allocator would keep resident for good:
+// measured 1.5 MiB of the main process's heap. Given back once, when the
+// first page after setup is on screen and start-up is over.
+void release_startup_heap() { malloc_trim(0); }
+
 // Remote page content runs confined where the machine can confine it.
 void confine_web_processes(WebKitWebContext* context, WebSandboxProbe& probe) {
   if (auto usable = probe.wait(); !usable) {
@@ -93,9 +102,35 @@ GObjectPtr<WebKitWebContext> make_web_context(App& app, WebSandboxProbe& sandbox
   return context;
 }
 
+std::map<std::string, ShownToplevel> show_windows(const Config& config) {
+  std::map<std::string, ShownToplevel> shown;
+  for (const auto& window : config.windows)
+    if (window.create && window.visible && window.placeholder_color)
+      shown[window.label] = GtkWebviewWindow::show_toplevel(window);
+  std::size_t painted = 0;
+  std::vector<std::pair<GtkWindow*, gulong>> handlers;
+  for (auto& [label, toplevel] : shown)
+    handlers.emplace_back(toplevel.window,
+                          g_signal_connect_after(toplevel.window, "draw",
+                                                 G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
+                                                   ++*static_cast<std::size_t*>(data);
+                                                   return FALSE;
+                                                 }),
+                                                 &painted));
+  if (!shown.empty())
+    iterate_main_context_until(kEarlyPaintBound, [&] { return painted >= shown.size(); });
+  for (auto [window, id] : handlers) g_signal_handler_disconnect(window, id);
+  return shown;
+}
+
 }  // namespace
 
 Builder::Builder() = default;
+
+Builder& Builder::show_windows_early() {
+  windows_early_ = true;
+  return *this;
+}
 
 Builder& Builder::plugin(Plugin plugin) {
   plugins_.push_back(std::move(plugin));
@@ -128,6 +163,9 @@ Result<AppHandle> Builder::build(Context context) {
   for (auto& add : states_) add(*app);
   app->set_invoke_handler(invoke_handler_);
   WebPlatform platform;
+  // Without a GPU the engine's set-up takes a few hundred milliseconds; the
+  // windows' colour is on screen before it.
+  if (windows_early_) platform.shown_toplevels = show_windows(app->config());
   platform.web_context = make_web_context(*app, sandbox);
   platform.webview_hooks = webview_hooks_;
   platform.setup = setup_;
@@ -150,7 +188,13 @@ std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
                                                         WebviewHooks hooks) {
   auto& platform = app->state<WebPlatform>();
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get());
+  ShownToplevel shown;
+  if (auto it = platform.shown_toplevels.find(config.label); it != platform.shown_toplevels.end()) {
+    shown = std::move(it->second);
+    platform.shown_toplevels.erase(it);
+  }
+  auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get(),
+                                         std::move(shown));
   if (hooks == WebviewHooks::installed) {
     // The page-call bridge comes first, so every document of this webview has it.
     install_page_bridge(app, *window);
@@ -185,8 +229,12 @@ void start(const AppHandle& app) {
         fatal_exit("Failed to setup app: " + loaded.error());
       shown.push_back(std::move(window));
     }
-    // Setup navigates away from the embedded pages; asked for in this same
-    // turn, that navigation would replace them before they ever appear.
+    // Setup navigates away from the embedded pages. Asked for in this same
+    // turn, that navigation would cancel them before they commit; asked for
+    // before they have loaded, it would stop their parsing half-way. Once
+    // loaded they stay on screen, and get painted, until the next document
+    // commits: on a slow shop server that is what the user sees, and on a
+    // fast one the shop's page does not wait for their first frame.
     auto remaining = std::make_shared<std::size_t>(shown.size());
     auto run_setup = [app, remaining] {
       if (*remaining > 0 && --*remaining > 0) return;
@@ -196,13 +244,15 @@ void start(const AppHandle& app) {
     };
     if (shown.empty()) return run_setup();
     for (const auto& window : shown) {
-      when_painted(window->web_view(), kFirstPaintBound, [window, run_setup] {
+      when_loaded(window->web_view(), kFirstLoadBound, [window, run_setup] {
         run_setup();
         // Between the next document's arrival and its first frame the web
         // view draws nothing and the window shows through: the placeholder
         // stays until that frame is on screen too.
-        when_painted(window->web_view(), kPlaceholderBound,
-                     [window] { window->end_placeholder(); });
+        when_painted(window->web_view(), kPlaceholderBound, [window] {
+          window->end_placeholder();
+          release_startup_heap();
+        });
       });
     }
   });

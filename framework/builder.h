@@ -3,6 +3,7 @@
 // command handler, then runs the GTK main loop on the calling thread.
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ class Builder {
   Builder& setup(SetupHook hook);
   Builder& invoke_handler(InvokeHandler handler);
   Builder& webview_hook(WebviewHook hook);
+  // The configured windows that are shown at start go on screen, in their
+  // placeholder colour, right after the display opens and before the engine
+  // sets itself up; `start` then builds them around their web views.
+  Builder& show_windows_early();
 
   // Opens the display and creates the application. Fails when there is no
   // display or the engine cannot be set up.
@@ -40,17 +45,17 @@ class Builder {
   SetupHook setup_;
   InvokeHandler invoke_handler_;
   std::vector<WebviewHook> webview_hooks_;
+  bool windows_early_ = false;
 };
 
 // Runs the event loop and `start`s the application in it. Never returns; the
 // process ends with the exit code asked for.
 [[noreturn]] void run(const AppHandle& app);
 
-// How long setup waits at most for the configured windows to show their
+// How long setup waits at most for the configured windows to load their
 // embedded pages: far above the few hundred milliseconds a page from memory
-// takes on a busy till, and a hidden window (which never paints) delays setup
-// by no more than this.
-inline constexpr std::chrono::milliseconds kFirstPaintBound{5000};
+// takes on a busy till, and a stuck engine delays setup by no more than this.
+inline constexpr std::chrono::milliseconds kFirstLoadBound{5000};
 
 // How long a window keeps its placeholder colour at most, waiting for the
 // page that setup loads after the embedded one to be drawn: a slow shop
@@ -59,16 +64,24 @@ inline constexpr std::chrono::milliseconds kFirstPaintBound{5000};
 inline constexpr std::chrono::milliseconds kPlaceholderBound{120000};
 
 // On the main thread, with the loop running: creates the configured windows
-// on their embedded pages and, once these are on screen (see when_painted),
+// on their embedded pages and, once these have loaded (see when_loaded),
 // calls the setup hook once. A window that cannot be created or a setup error
 // is fatal ("Failed to setup app: ...").
 void start(const AppHandle& app);
+
+// How long the build waits at most for the early windows' first paint (see
+// Builder::show_windows_early): a window manager maps and GTK paints them in
+// a few tens of milliseconds; a display that never shows them delays the
+// engine's start by no more than this.
+inline constexpr std::chrono::milliseconds kEarlyPaintBound{150};
 
 // The engine objects shared by every webview of the application.
 struct WebPlatform {
   GObjectPtr<WebKitWebContext> web_context;
   std::vector<WebviewHook> webview_hooks;
   SetupHook setup;
+  // Toplevels already on screen, by window label, until their window is made.
+  std::map<std::string, ShownToplevel> shown_toplevels;
 };
 
 // Whether a new webview gets the page-call bridge and every other webview

@@ -26,6 +26,7 @@ struct PaintWait {
   GdkFrameClock* clock = nullptr;
   int holds = 1;  // the wait itself, plus one per script in flight
   bool done = false;
+  bool until_painted = true;
 
   void release() {
     if (--holds == 0) delete this;
@@ -60,6 +61,7 @@ struct PaintWait {
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, PaintWait* self) {
     if (event != WEBKIT_LOAD_FINISHED || self->done) return;
+    if (!self->until_painted) return self->finish();
     ++self->holds;
     webkit_web_view_call_async_javascript_function(
         view, kTwoFrames, -1, nullptr, nullptr, nullptr, nullptr,
@@ -84,11 +86,10 @@ struct PaintWait {
   }
 };
 
-}  // namespace
-
-void when_painted(WebKitWebView* view, std::chrono::milliseconds bound,
-                  std::function<void()> then) {
+void wait_for(WebKitWebView* view, std::chrono::milliseconds bound, std::function<void()> then,
+              bool until_painted) {
   auto* wait = new PaintWait{GObjectPtr<WebKitWebView>::ref(view), std::move(then)};
+  wait->until_painted = until_painted;
   wait->load_changed =
       g_signal_connect(view, "load-changed", G_CALLBACK(PaintWait::on_load_changed), wait);
   wait->load_failed =
@@ -102,6 +103,18 @@ void when_painted(WebKitWebView* view, std::chrono::milliseconds bound,
         return G_SOURCE_REMOVE;
       },
       wait);
+}
+
+}  // namespace
+
+void when_painted(WebKitWebView* view, std::chrono::milliseconds bound,
+                  std::function<void()> then) {
+  wait_for(view, bound, std::move(then), true);
+}
+
+void when_loaded(WebKitWebView* view, std::chrono::milliseconds bound,
+                 std::function<void()> then) {
+  wait_for(view, bound, std::move(then), false);
 }
 
 }  // namespace fw

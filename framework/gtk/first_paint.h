@@ -16,4 +16,8 @@ namespace fw {
 // caller by `bound` at most. Call it right after starting the load.
 void when_painted(WebKitWebView* view, std::chrono::milliseconds bound, std::function<void()> then);
 
+// The same, without waiting for the paint: `then` runs once the current load
+// has finished (or failed, or `bound` has passed).
+void when_loaded(WebKitWebView* view, std::chrono::milliseconds bound, std::function<void()> then);
+
 }  // namespace fw

@@ -4,28 +4,21 @@
 
 namespace fw {
 
-std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
-    const WindowConfig& config, WebKitWebContext* context,
-    WebKitUserContentManager* content_manager) {
-  std::shared_ptr<GtkWebviewWindow> self(new GtkWebviewWindow());
-  self->label_ = config.label;
-  self->maximizable_ = config.maximizable;
-  self->minimizable_ = config.minimizable;
-  self->content_manager_ = GObjectPtr<WebKitUserContentManager>::ref(content_manager);
+namespace {
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  self->window_ = GTK_WINDOW(window);
-  gtk_window_set_title(self->window_, config.title.c_str());
-  gtk_window_set_default_size(self->window_, config.width, config.height);
-  gtk_window_set_decorated(self->window_, config.decorations);
-  gtk_window_set_resizable(self->window_, config.resizable);
-  gtk_window_set_skip_taskbar_hint(self->window_, config.skip_taskbar);
-  gtk_window_set_keep_above(self->window_, config.always_on_top);
-  gtk_window_set_keep_below(self->window_, config.always_on_bottom);
-  gtk_window_set_accept_focus(self->window_, config.focusable);
-  gtk_window_set_deletable(self->window_, config.closable);
-  if (config.center) gtk_window_set_position(self->window_, GTK_WIN_POS_CENTER);
-  if (config.x && config.y) gtk_window_move(self->window_, *config.x, *config.y);
+GtkWindow* configured_toplevel(const WindowConfig& config) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_keep_below(window, config.always_on_bottom);
+  gtk_window_set_accept_focus(window, config.focusable);
+  gtk_window_set_deletable(window, config.closable);
+  if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (config.x && config.y) gtk_window_move(window, *config.x, *config.y);
 
   GdkGeometry geometry{};
   int hints = 0;
@@ -39,10 +32,64 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
     geometry.max_height = config.max_height.value_or(G_MAXSHORT);
     hints |= GDK_HINT_MAX_SIZE;
   }
-  if (hints)
-    gtk_window_set_geometry_hints(self->window_, nullptr, &geometry, GdkWindowHints(hints));
+  if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, GdkWindowHints(hints));
+  return window;
+}
 
-  if (config.placeholder_color) self->show_placeholder(*config.placeholder_color);
+// The web view draws nothing until its first frame has come from the web
+// process, a few hundred milliseconds after start on a machine without a
+// GPU; the window's own background shows meanwhile. In the colour of the
+// first page, the window's first paint is already that page's colour.
+GObjectPtr<GtkCssProvider> placeholder(GtkWindow* window, const WindowConfig& config) {
+  GdkRGBA rgba;
+  if (!config.placeholder_color || !gdk_rgba_parse(&rgba, config.placeholder_color->c_str()))
+    return {};
+  GPtr<char, g_free> text(gdk_rgba_to_string(&rgba));
+  const std::string css =
+      std::string("* { background-color: ") + text.get() + "; background-image: none; }";
+  GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+  if (!gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr)) return {};
+  // On the window's own style context: the web view inside keeps its own.
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  return provider;
+}
+
+void show_configured(GtkWindow* window, const WindowConfig& config) {
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  if (config.visible) {
+    if (config.focus)
+      gtk_window_present(window);
+    else
+      gtk_widget_show(GTK_WIDGET(window));
+  }
+}
+
+}  // namespace
+
+ShownToplevel GtkWebviewWindow::show_toplevel(const WindowConfig& config) {
+  ShownToplevel shown;
+  shown.window = configured_toplevel(config);
+  shown.placeholder = placeholder(shown.window, config);
+  show_configured(shown.window, config);
+  return shown;
+}
+
+std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
+    const WindowConfig& config, WebKitWebContext* context,
+    WebKitUserContentManager* content_manager, ShownToplevel shown) {
+  std::shared_ptr<GtkWebviewWindow> self(new GtkWebviewWindow());
+  self->label_ = config.label;
+  self->maximizable_ = config.maximizable;
+  self->minimizable_ = config.minimizable;
+  self->content_manager_ = GObjectPtr<WebKitUserContentManager>::ref(content_manager);
+
+  const bool on_screen = shown.window != nullptr;
+  self->window_ = on_screen ? shown.window : configured_toplevel(config);
+  self->placeholder_ = on_screen ? std::move(shown.placeholder) : placeholder(self->window_, config);
+  GtkWidget* window = GTK_WIDGET(self->window_);
 
   self->web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                  "user-content-manager", content_manager, nullptr));
@@ -64,14 +111,18 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
                    raw);
 
   gtk_widget_show(GTK_WIDGET(self->web_view_));
-  if (config.maximized) gtk_window_maximize(self->window_);
-  if (config.fullscreen) gtk_window_fullscreen(self->window_);
-  if (config.visible) {
-    if (config.focus)
-      gtk_window_present(self->window_);
-    else
-      gtk_widget_show(window);
+  if (!on_screen) {
+    show_configured(self->window_, config);
+    return self;
   }
+  // Shown before it had a child, the window gave its focus to nothing: keys
+  // go to the page.
+  if (!gtk_window_get_focus(self->window_)) gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));
+  // What the window went through before these handlers were connected.
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window))
+    self->state_ = gdk_window_get_state(gdk_window);
+  gtk_window_get_size(self->window_, &self->width_, &self->height_);
+  gtk_window_get_position(self->window_, &self->x_, &self->y_);
   return self;
 }
 
@@ -351,27 +402,6 @@ Result<std::optional<MonitorInfo>> GtkWebviewWindow::monitor_from_point(double x
   if (!display) return std::optional<MonitorInfo>();
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   return maybe_monitor(gdk_display_get_monitor_at_point(display, int(x) / scale, int(y) / scale));
-}
-
-// The web view draws nothing until its first frame has come from the web
-// process, a few hundred milliseconds after start on a machine without a
-// GPU; the window's own background shows meanwhile. In the colour of the
-// first page, the window's first paint is already that page's colour.
-void GtkWebviewWindow::show_placeholder(const std::string& color) {
-  GdkRGBA rgba;
-  if (!gdk_rgba_parse(&rgba, color.c_str())) return;
-  GPtr<char, g_free> text(gdk_rgba_to_string(&rgba));
-  const std::string css =
-      std::string("* { background-color: ") + text.get() + "; background-image: none; }";
-  placeholder_ = GObjectPtr<GtkCssProvider>(gtk_css_provider_new());
-  if (!gtk_css_provider_load_from_data(placeholder_.get(), css.c_str(), -1, nullptr)) {
-    placeholder_ = {};
-    return;
-  }
-  // On the window's own style context: the web view inside keeps its own.
-  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
-                                 GTK_STYLE_PROVIDER(placeholder_.get()),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void GtkWebviewWindow::end_placeholder() {

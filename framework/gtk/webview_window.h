@@ -13,14 +13,26 @@
 
 namespace fw {
 
+// A window's toplevel, on screen before its web view exists: in the
+// window's placeholder colour while the engine sets itself up.
+struct ShownToplevel {
+  GtkWindow* window = nullptr;
+  GObjectPtr<GtkCssProvider> placeholder;
+};
+
 class GtkWebviewWindow final : public Window,
                                public std::enable_shared_from_this<GtkWebviewWindow> {
  public:
+  // Makes the configured toplevel and shows it; `create` takes it over.
+  static ShownToplevel show_toplevel(const WindowConfig& config);
+
   // Creates the window and its web view from the configuration; the web view
   // uses the given content manager (scripts and message handlers) and context.
+  // With `shown`, the window is that toplevel, already on screen.
   static std::shared_ptr<GtkWebviewWindow> create(const WindowConfig& config,
                                                   WebKitWebContext* context,
-                                                  WebKitUserContentManager* content_manager);
+                                                  WebKitUserContentManager* content_manager,
+                                                  ShownToplevel shown = {});
   ~GtkWebviewWindow() override;
 
   GtkWindow* gtk_window() const { return window_; }
@@ -87,7 +99,6 @@ class GtkWebviewWindow final : public Window,
   GtkWebviewWindow() = default;
   void emit(const WindowEvent& event);
   Status alive() const;
-  void show_placeholder(const std::string& color);
 
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer);

@@ -1,7 +1,6 @@
 #include "framework/http/curl_transfer.h"
 
 #include <curl/curl.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +9,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+
+#include "framework/http/body_room.h"
 
 namespace fw::detail {
 namespace {
@@ -94,34 +95,6 @@ void start_response(TransferState& state, std::string_view status_line) {
   if (second_space != std::string_view::npos) response.reason = trim(rest.substr(second_space + 1));
 }
 
-// The body's room is taken once from a stated length, instead of growing by
-// doubling: a large download then costs its own size, not up to twice that
-// while the buffer is moved, and it is copied no more. A length beyond the
-// bound, or room the system cannot give, leaves the body to grow as it comes;
-// a server that states more than it sends costs room only until the
-// transfer fails.
-constexpr std::uint64_t kLargestReservedBody = std::uint64_t{512} << 20;
-
-// A body of many megabytes is written once, front to back: taken in large
-// pages where the system offers them, it costs a fault per 2 MiB instead of
-// one per 4 KiB.
-void advise_large_pages(char* data, std::size_t size) {
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-void reserve_body(HttpResponse& response) {
-  if (!response.content_length || *response.content_length > kLargestReservedBody) return;
-  try {
-    response.body.reserve(response.body.size() + *response.content_length);
-  } catch (const std::exception&) {
-    return;
-  }
-  advise_large_pages(response.body.data(), response.body.capacity());
-}
-
 size_t on_header(char* buffer, size_t size, size_t count, void* user) {
   auto& state = *static_cast<TransferState*>(user);
   const size_t length = size * count;
@@ -134,7 +107,10 @@ size_t on_header(char* buffer, size_t size, size_t count, void* user) {
       state.stopped_by_us = true;
       return 0;  // Ends the transfer before any of the body is read.
     }
-    if (!may_be_superseded(state)) reserve_body(state.response);
+    // A streamed body is the listener's to keep; a collected one is ours.
+    if (!may_be_superseded(state) && state.request->on_chunk == nullptr) {
+      reserve_body_room(state.response.body, state.response.content_length);
+    }
   } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     state.response.headers.push_back(
         {std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
@@ -149,16 +125,18 @@ size_t on_body(char* buffer, size_t size, size_t count, void* user) {
   auto& state = *static_cast<TransferState*>(user);
   const size_t length = size * count;
   const std::string_view chunk(buffer, length);
-  if (state.request->on_chunk != nullptr && *state.request->on_chunk) {
-    try {
-      (*state.request->on_chunk)(state.response, chunk);
-    } catch (...) {
-      // Exceptions must not unwind through curl; rethrown once it returns.
-      state.callback_error = std::current_exception();
-      return 0;
-    }
+  if (state.request->on_chunk == nullptr) {
+    state.response.body.append(chunk);
+    return length;
   }
-  state.response.body.append(chunk);
+  // A streamed body is handed over piece by piece and kept by the listener.
+  try {
+    if (*state.request->on_chunk) (*state.request->on_chunk)(state.response, chunk);
+  } catch (...) {
+    // Exceptions must not unwind through curl; rethrown once it returns.
+    state.callback_error = std::current_exception();
+    return 0;
+  }
   return length;
 }
 

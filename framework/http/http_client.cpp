@@ -26,11 +26,13 @@ Result<HttpResponse> HttpClient::get(std::string_view url, const HttpHeaders& ex
   return detail::run_transfer(options_, {.url = url, .extra_headers = extra_headers});
 }
 
-Result<HttpResponse> HttpClient::get_streaming(std::string_view url,
-                                               const HttpHeaders& extra_headers,
-                                               const HttpChunkCallback& on_chunk) const {
-  return detail::run_transfer(options_,
-                              {.url = url, .extra_headers = extra_headers, .on_chunk = &on_chunk});
+Result<HttpResponseHead> HttpClient::get_streaming(std::string_view url,
+                                                   const HttpHeaders& extra_headers,
+                                                   const HttpChunkCallback& on_chunk) const {
+  Result<HttpResponse> response = detail::run_transfer(
+      options_, {.url = url, .extra_headers = extra_headers, .on_chunk = &on_chunk});
+  if (!response) return error(response.error());
+  return static_cast<HttpResponseHead>(std::move(*response));
 }
 
 Result<HttpResponseHead> HttpClient::get_head_only(std::string_view url,

@@ -36,8 +36,8 @@ struct HttpClientOptions {
   ProxyEnvironment proxies = ProxyEnvironment::from_process();
 };
 
-// Called with each piece of the final response's body, before the piece is
-// appended to the body being collected. `head` describes that response.
+// Called with each piece of the final response's body as it arrives. `head`
+// describes that response.
 using HttpChunkCallback = std::function<void(const HttpResponseHead& head, std::string_view chunk)>;
 
 class HttpClient {
@@ -50,9 +50,11 @@ class HttpClient {
   // resolution, connection, TLS, time-out, too many redirects) are errors.
   Result<HttpResponse> get(std::string_view url, const HttpHeaders& extra_headers = {}) const;
 
-  // GET that reports the body piece by piece as it arrives.
-  Result<HttpResponse> get_streaming(std::string_view url, const HttpHeaders& extra_headers,
-                                     const HttpChunkCallback& on_chunk) const;
+  // GET that hands the body over piece by piece as it arrives and keeps none
+  // of it: the listener stores what it needs (a download's body, say, where it
+  // can also be read while it grows).
+  Result<HttpResponseHead> get_streaming(std::string_view url, const HttpHeaders& extra_headers,
+                                         const HttpChunkCallback& on_chunk) const;
 
   // GET that stops as soon as the final response's headers are in; the body
   // is never read. For probes that only care about the status.

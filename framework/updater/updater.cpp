@@ -43,36 +43,34 @@ Result<ReleaseManifest> fetch_release(const detail::UpdaterShared& shared, const
 }
 
 // The download's chunks, one "progress" each: the pieces curl hands over
-// (16 KiB at most) gathered up to a megabyte, or for a fifth of a second on a
-// slow link, so that a fast download costs the page and the signature check
-// a few dozen calls per second instead of thousands.
+// gathered up to a megabyte, or for a fifth of a second on a slow link, so
+// that a fast download costs the page a few dozen calls per second instead of
+// thousands. Only their lengths are gathered; the bytes go to the body as they
+// come.
 class ChunkGatherer {
  public:
-  using Emit = std::function<void(std::string chunk, std::optional<std::uint64_t> total)>;
+  using Emit = std::function<void(std::uint64_t length, std::optional<std::uint64_t> total)>;
   explicit ChunkGatherer(Emit emit) : emit_(std::move(emit)) {}
 
-  void add(std::string_view piece, std::optional<std::uint64_t> total) {
-    if (pending_.empty()) {
-      pending_.reserve(kChunkBytes);
-      started_ = std::chrono::steady_clock::now();
-    }
-    pending_.append(piece);
+  void add(std::size_t piece, std::optional<std::uint64_t> total) {
+    if (pending_ == 0) started_ = std::chrono::steady_clock::now();
+    pending_ += piece;
     total_ = total;
-    if (pending_.size() >= kChunkBytes || std::chrono::steady_clock::now() - started_ >= kChunkTime)
+    if (pending_ >= kChunkBytes || std::chrono::steady_clock::now() - started_ >= kChunkTime)
       flush();
   }
 
-  // Hands on what is gathered; at the end of the body.
+  // Tells what is gathered; at the end of the body.
   void flush() {
-    if (pending_.empty()) return;
-    emit_(std::exchange(pending_, {}), total_);
+    if (pending_ == 0) return;
+    emit_(std::exchange(pending_, 0), total_);
   }
 
  private:
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+  static constexpr std::uint64_t kChunkBytes = std::uint64_t{1} << 20;
   static constexpr std::chrono::milliseconds kChunkTime{200};
   Emit emit_;
-  std::string pending_;
+  std::uint64_t pending_ = 0;
   std::optional<std::uint64_t> total_;
   std::chrono::steady_clock::time_point started_;
 };
@@ -104,17 +102,19 @@ Result<std::string> Update::download(const DownloadChunkCallback& on_chunk,
                                      const std::function<void()>& on_finished) const {
   const std::string& url = release_.url;
   TRY(check_update_transport(url));
-  // The signature check follows the body as it arrives (see DownloadVerifier).
-  DownloadVerifier verifier(shared_->config.pubkey, release_.signature);
-  ChunkGatherer chunks([&](std::string chunk, std::optional<std::uint64_t> total) {
-    if (on_chunk) on_chunk(chunk.size(), total);
-    verifier.add(std::move(chunk));
+  // The body is kept, and its signature checked, as it arrives (see
+  // DownloadVerifier).
+  DownloadVerifier body(shared_->config.pubkey, release_.signature);
+  ChunkGatherer chunks([&](std::uint64_t length, std::optional<std::uint64_t> total) {
+    if (on_chunk) on_chunk(length, total);
   });
   auto response = shared_->download_client.get_streaming(
       url, accept_header(shared_->config, "application/octet-stream"),
       [&](const HttpResponseHead& head, std::string_view piece) {
         // An error page is not the installer: it gives no progress.
-        if (is_success(head.status)) chunks.add(piece, head.content_length);
+        if (!is_success(head.status)) return;
+        chunks.add(piece.size(), head.content_length);
+        body.add(piece, head.content_length);
       });
   // Whatever arrived is told, also when the transfer then failed.
   chunks.flush();
@@ -124,10 +124,7 @@ Result<std::string> Update::download(const DownloadChunkCallback& on_chunk,
     return std::unexpected(allowed.error());
   }
   if (on_finished) on_finished();
-  std::span<const unsigned char> bytes(
-      reinterpret_cast<const unsigned char*>(response->body.data()), response->body.size());
-  if (auto verified = verifier.finish(bytes); !verified) return std::unexpected(verified.error());
-  return std::move(response->body);
+  return body.finish();
 }
 
 Status Update::install(std::span<const unsigned char> bytes) const {

@@ -35,6 +35,7 @@ void run_with(const ContextBuilder& builder) {
   app_builder.manage(UpdateManager{});
   app_builder.setup(setup_app);
   app_builder.invoke_handler(invoke_handler);
+  app_builder.show_windows_early();
   fw::Context context = create_context_on_thread(builder, embedded_assets());
   auto app = app_builder.build(std::move(context));
   if (!app) fw::fatal_exit("error while running the application: " + app.error());

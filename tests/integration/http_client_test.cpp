@@ -38,6 +38,12 @@ HttpClient make_client(HttpClientOptions options = quick_options()) {
   return std::move(*client);
 }
 
+template <class T>
+std::optional<std::string> error_of(const fw::Result<T>& result) {
+  if (result) return std::nullopt;
+  return result.error();
+}
+
 TEST(HttpClient, GetReturnsStatusReasonHeadersAndBody) {
   HttpServer server([](const ServerRequest&) {
     ServerResponse response = ServerResponse::text("hello", 418, "Short And Stout");
@@ -140,11 +146,12 @@ TEST(HttpClient, AStatedLengthNeverSentFailsTheTransfer) {
     });
     for (const bool streaming : {false, true}) {
       const HttpClientOptions options = quick_options();
-      const auto got = streaming ? make_client(options).get_streaming(
-                                       liar.url(), {}, [](const auto&, std::string_view) {})
-                                 : make_client(options).get(liar.url());
-      ASSERT_FALSE(got) << stated;
-      EXPECT_NE(got.error().find(liar.url()), std::string::npos) << got.error();
+      const std::optional<std::string> failure =
+          streaming ? error_of(make_client(options).get_streaming(
+                          liar.url(), {}, [](const auto&, std::string_view) {}))
+                    : error_of(make_client(options).get(liar.url()));
+      ASSERT_TRUE(failure) << stated;
+      EXPECT_NE(failure->find(liar.url()), std::string::npos) << *failure;
     }
   }
 }
@@ -190,19 +197,19 @@ TEST_P(HttpClientStreaming, ReportsEveryChunkAndTheTotalWhenKnown) {
     response.chunk_delay = 2ms;
     return response;
   });
-  std::size_t seen = 0;
+  std::string streamed;
   std::size_t calls = 0;
   std::optional<std::uint64_t> total;
   const auto response = make_client().get_streaming(
       server.url("/file.bin"), {}, [&](const fw::HttpResponseHead& head, std::string_view chunk) {
         EXPECT_EQ(head.status, 200);
         total = head.content_length;
-        seen += chunk.size();
+        streamed += chunk;
         ++calls;
       });
   ASSERT_TRUE(response) << response.error();
-  EXPECT_EQ(response->body, payload);
-  EXPECT_EQ(seen, payload.size());
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(streamed, payload);
   EXPECT_GT(calls, 1u);
   if (GetParam().expect_total) {
     EXPECT_EQ(total, payload.size());

@@ -137,6 +137,20 @@ TEST_F(UpdaterServiceTest, DownloadFailures) {
   EXPECT_EQ(wrong_key.error(),
             "The signature was created with a different key than the one provided");
 
+  // A body other than the signed one, by one byte at its very end, whether the
+  // body's length is stated or it grows as it comes.
+  std::string changed = installer_;
+  changed.back() = 'j';
+  for (auto framing : {BodyFraming::kContentLength, BodyFraming::kChunked}) {
+    for (auto kind : {SignatureKind::kPrehashed, SignatureKind::kLegacy}) {
+      server_.offer({"1.2.0", std::nullopt, keys_.sign_base64(installer_, kind)}, changed);
+      server_.set_download_framing(framing, 16 * 1024);
+      auto tampered = checked_update().download(nullptr, nullptr);
+      ASSERT_FALSE(tampered);
+      EXPECT_EQ(tampered.error(), "The signature verification failed");
+    }
+  }
+
   server_.set_download_status(404, "Gone Fishing");
   int chunks = 0;
   auto missing = update.download([&](auto, auto) { ++chunks; }, nullptr);
