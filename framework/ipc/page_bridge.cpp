@@ -49,10 +49,20 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  // On the main thread. The reply travels as JSON text, parsed by the page:
-  // {"ok":true,"value":...} or {"ok":false,"error":"..."}, written around the
-  // value's own text rather than through a second JSON object.
+  // On the main thread. A true, false or null value goes back as itself,
+  // which the engine carries more cheaply than text; the relay writes it out
+  // as the reply text below. Every other reply travels as JSON text, parsed
+  // by the page: {"ok":true,"value":...} or {"ok":false,"error":"..."},
+  // written around the value's own text rather than through a second JSON
+  // object.
   void send(const Result<Json>& result) {
+    if (result && (result->is_boolean() || result->is_null())) {
+      GObjectPtr<JSCValue> value(result->is_null()
+                                     ? jsc_value_new_null(context_)
+                                     : jsc_value_new_boolean(context_, result->get<bool>()));
+      webkit_script_message_reply_return_value(reply_, value.get());
+      return;
+    }
     std::string text = result ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
     text += result ? dump(*result) : dump(Json(result.error()));
     text += '}';

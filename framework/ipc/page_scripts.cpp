@@ -18,7 +18,7 @@ constexpr std::string_view kCoreScript = R"JS(
   var KEY = __KEY__;
   var CALL = '__shell_ipc_call__', REPLY = '__shell_ipc_reply__';
   // Every built-in the calls use is taken now, before the page's scripts
-  // run: a library that later patches Map.prototype.get, JSON.parse or
+  // run: a library that later patches String.prototype.slice, JSON.parse or
   // Function.prototype.call must not leave the page's calls unanswered. A
   // method is kept as a function of its receiver, bound to the original
   // call, so that no later lookup on a prototype is ever made.
@@ -35,9 +35,9 @@ constexpr std::string_view kCoreScript = R"JS(
   var toBase64 = btoa, fromCode = String.fromCharCode, applyTo = uncurry(Function.prototype.apply);
   var freeze = Object.freeze, define = Object.defineProperty;
   var indexOf = uncurry(String.prototype.indexOf), slice = uncurry(String.prototype.slice);
-  var mapGet = uncurry(Map.prototype.get), mapSet = uncurry(Map.prototype.set);
-  var mapDelete = uncurry(Map.prototype['delete']);
-  var pending = new Map();
+  // The calls waiting for their reply, by id: an object without a prototype,
+  // read and written with plain property access, so no method is involved.
+  var pending = Object.create(null);
   var nextId = 1;
   // The head of every call's JSON text; the name and the arguments are
   // written after it by JSON.stringify itself.
@@ -60,12 +60,12 @@ constexpr std::string_view kCoreScript = R"JS(
     if (typeof detail !== 'string') return;
     var colon = indexOf(detail, ':');
     var id = +slice(detail, 0, colon);
-    var entry = colon > 0 && mapGet(pending, id);
+    var entry = colon > 0 && pending[id];
     if (!entry) return;
     var reply;
     try { reply = parse(slice(detail, colon + 1)); } catch (e) { return; }
     if (!reply) return;
-    mapDelete(pending, id);
+    delete pending[id];
     if (reply.ok === true) entry.resolve(reply.value); else entry.reject(reply.error);
   }, true);
 
@@ -102,7 +102,7 @@ constexpr std::string_view kCoreScript = R"JS(
       try { entry.reject(toText(e)); } catch (thrown) { entry.reject(thrown); }
       return promise;
     }
-    mapSet(pending, id, entry);
+    pending[id] = entry;
     // "<id>:<call JSON>": the relay reads only the id and passes the rest on.
     callInit.detail = id + ':' + text;
     var event = new Custom(CALL, callInit);
@@ -168,6 +168,14 @@ constexpr std::string_view kRelayScript = R"JS(
   // This document's own objects, taken once: the page cannot touch this world.
   var doc = document, location = window.location;
   var replyInit = { detail: null };
+  // The shell answers a true, false or null value as itself; the page gets
+  // every reply as JSON text.
+  function plain(answer) {
+    if (answer === true) return '{"ok":true,"value":true}';
+    if (answer === false) return '{"ok":true,"value":false}';
+    if (answer === null) return '{"ok":true,"value":null}';
+    return undefined;
+  }
   function ignore() {}
   // A call is "<id>:<call JSON>". The JSON goes on unread behind the frame's
   // own URL and a line break (a serialised URL never holds one): the shell
@@ -180,9 +188,10 @@ constexpr std::string_view kRelayScript = R"JS(
     var colon = detail.indexOf(':');
     var id = detail.slice(0, colon);
     if (colon < 1 || !ID.test(id)) return;
-    handler.postMessage(location.href + '\n' + detail.slice(colon + 1)).then(function (text) {
+    handler.postMessage(location.href + '\n' + detail.slice(colon + 1)).then(function (answer) {
+      var text = typeof answer === 'string' ? answer : plain(answer);
       // A dropped call is answered with nothing: the page hears nothing.
-      if (typeof text !== 'string') return;
+      if (text === undefined) return;
       replyInit.detail = id + ':' + text;
       var reply = new CustomEvent(REPLY, replyInit);
       replyInit.detail = null;

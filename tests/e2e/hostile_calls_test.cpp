@@ -268,4 +268,29 @@ TEST_F(EveryKeyedCall, OddArgumentsAndAPatchedObjectPrototypeMeetTheCallsAsPlain
   EXPECT_EQ(value["seen"], json::array({"args"})) << calls;
 }
 
+TEST_F(EveryKeyedCall, EveryKindOfReplyReachesThePageAsItsValue) {
+  const json calls = shell().step(page_step(R"JS(
+    var invoke = window.__SHELL__.core.invoke;
+    function exactly(value) { return { type: value === null ? 'null' : typeof value, value: value }; }
+    return {
+      no: exactly(await invoke('is_fullscreen_window')),
+      none: exactly(await invoke('set_fullscreen_window', { fullscreen: false })),
+      text: exactly(await invoke('get_runtime_origin')),
+      refused: await answer(invoke('set_fullscreen_window', {})),
+      yes: exactly(await invoke('plugin:window|is_visible', { label: 'main' }))
+    };
+  )JS"),
+                                  nullptr, kStepTime);
+  ASSERT_TRUE(calls.contains("value")) << calls << shell().diagnostics();
+  const json& value = calls["value"];
+  EXPECT_EQ(value["no"], json({{"type", "boolean"}, {"value", false}})) << calls;
+  EXPECT_EQ(value["none"], json({{"type", "null"}, {"value", nullptr}})) << calls;
+  EXPECT_EQ(value["text"], json({{"type", "string"}, {"value", shell().pos().origin()}})) << calls;
+  EXPECT_EQ(value["refused"],
+            rejected("invalid args `fullscreen` for command `set_fullscreen_window`: command "
+                     "set_fullscreen_window missing required key fullscreen"))
+      << calls;
+  EXPECT_EQ(value["yes"], json({{"type", "boolean"}, {"value", true}})) << calls;
+}
+
 }  // namespace
