@@ -18,7 +18,7 @@ constexpr std::string_view kCoreScript = R"JS(
   var KEY = __KEY__;
   var CALL = '__shell_ipc_call__', REPLY = '__shell_ipc_reply__';
   // Every built-in the calls use is taken now, before the page's scripts
-  // run: a library that later patches String.prototype.slice, JSON.parse or
+  // run: a library that later patches Map.prototype.get, JSON.parse or
   // Function.prototype.call must not leave the page's calls unanswered. A
   // method is kept as a function of its receiver, bound to the original
   // call, so that no later lookup on a prototype is ever made.
@@ -35,9 +35,11 @@ constexpr std::string_view kCoreScript = R"JS(
   var toBase64 = btoa, fromCode = String.fromCharCode, applyTo = uncurry(Function.prototype.apply);
   var freeze = Object.freeze, define = Object.defineProperty;
   var indexOf = uncurry(String.prototype.indexOf), slice = uncurry(String.prototype.slice);
-  // The calls waiting for their reply, by id: an object without a prototype,
-  // read and written with plain property access, so no method is involved.
-  var pending = Object.create(null);
+  var mapGet = uncurry(Map.prototype.get), mapSet = uncurry(Map.prototype.set);
+  var mapDelete = uncurry(Map.prototype['delete']);
+  // The calls waiting for their reply, by id. A Map: a plain object keyed by
+  // ever larger ids measured slower.
+  var pending = new Map();
   var nextId = 1;
   // The head of every call's JSON text; the name and the arguments are
   // written after it by JSON.stringify itself.
@@ -60,12 +62,12 @@ constexpr std::string_view kCoreScript = R"JS(
     if (typeof detail !== 'string') return;
     var colon = indexOf(detail, ':');
     var id = +slice(detail, 0, colon);
-    var entry = colon > 0 && pending[id];
+    var entry = colon > 0 && mapGet(pending, id);
     if (!entry) return;
     var reply;
     try { reply = parse(slice(detail, colon + 1)); } catch (e) { return; }
     if (!reply) return;
-    delete pending[id];
+    mapDelete(pending, id);
     if (reply.ok === true) entry.resolve(reply.value); else entry.reject(reply.error);
   }, true);
 
@@ -102,7 +104,7 @@ constexpr std::string_view kCoreScript = R"JS(
       try { entry.reject(toText(e)); } catch (thrown) { entry.reject(thrown); }
       return promise;
     }
-    pending[id] = entry;
+    mapSet(pending, id, entry);
     // "<id>:<call JSON>": the relay reads only the id and passes the rest on.
     callInit.detail = id + ':' + text;
     var event = new Custom(CALL, callInit);
