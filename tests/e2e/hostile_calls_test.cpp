@@ -262,7 +262,8 @@ TEST_F(EveryKeyedCall, OddArgumentsAndAPatchedObjectPrototypeMeetTheCallsAsPlain
                      "invalid type: integer `1`, expected a boolean"))
       << calls;
   EXPECT_EQ(value["dropped"], resolved(shell().pos().origin())) << calls;
-  EXPECT_EQ(value["cycle"], rejected("TypeError: JSON.stringify cannot serialize cyclic structures."))
+  EXPECT_EQ(value["cycle"],
+            rejected("TypeError: JSON.stringify cannot serialize cyclic structures."))
       << calls;
   EXPECT_EQ(value["throwing"], rejected("inner")) << calls;
   EXPECT_EQ(value["seen"], json::array({"args"})) << calls;

@@ -269,9 +269,8 @@ TEST(PageMessages, ACallWithoutArgumentsReadsTheSameWhicheverWayItIsWritten) {
     }
     EXPECT_FALSE(message->unreadable) << c.json;
     EXPECT_EQ(message->command, *c.command) << c.json;
-    EXPECT_EQ(std::get<Json>(message->body), c.json.find("null") == std::string::npos
-                                                   ? Json::object()
-                                                   : Json(nullptr))
+    EXPECT_EQ(std::get<Json>(message->body),
+              c.json.find("null") == std::string::npos ? Json::object() : Json(nullptr))
         << c.json;
   }
 }
