@@ -33,12 +33,23 @@ class WebProcessRecovery : public testing::Test {
     for (pid_t pid : found) kill(pid, SIGKILL);
   }
 
+  // As above, then waits for the reloaded POS document to report itself. A
+  // step queued before then could be taken by the killed page's last request
+  // for one, still on its way to the server, and never run.
+  void kill_web_processes_and_wait_for_the_reload() {
+    const std::string loaded = "seen:" + shell_.pos().origin();
+    const int before = shell_.reports()->count(loaded);
+    kill_web_processes();
+    ASSERT_TRUE(shell_.reports()->wait_for_count_above(loaded, before, 30s))
+        << "the POS page did not load again" << shell_.diagnostics();
+  }
+
   DrivenShell shell_;
 };
 
 TEST_F(WebProcessRecovery, AKilledWebProcessBringsThePosPageBack) {
   ASSERT_TRUE(pos_page_answers()) << shell_.diagnostics();
-  kill_web_processes();
+  kill_web_processes_and_wait_for_the_reload();
   EXPECT_TRUE(pos_page_answers()) << shell_.diagnostics();
 }
 
@@ -46,7 +57,7 @@ TEST_F(WebProcessRecovery, ThreeReloadsAMinuteThenTheSplashWithATryAgainLink) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(pos_page_answers()) << shell_.diagnostics();
-    kill_web_processes();
+    kill_web_processes_and_wait_for_the_reload();
   }
   ASSERT_TRUE(pos_page_answers()) << shell_.diagnostics();
   kill_web_processes();
