@@ -117,7 +117,12 @@ std::map<std::string, ShownToplevel> show_windows(const Config& config) {
                                                    return FALSE;
                                                  }),
                                                  &painted));
-  if (!shown.empty())
+  // Where the display server fills them itself, nothing needs to wait.
+  bool all_filled = true;
+  for (const auto& [label, toplevel] : shown) all_filled = all_filled && toplevel.filled_natively;
+  if (all_filled)
+    gdk_display_flush(gdk_display_get_default());
+  else
     iterate_main_context_until(kEarlyPaintBound, [&] { return painted >= shown.size(); });
   for (auto [window, id] : handlers) g_signal_handler_disconnect(window, id);
   return shown;

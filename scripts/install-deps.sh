@@ -11,7 +11,7 @@ PACKAGES=(
   # the Debian package: dependencies from the binary, checks of the entry
   dpkg-dev desktop-file-utils
   # libraries
-  libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libcups2-dev
+  libgtk-3-dev libx11-dev libwebkit2gtk-4.1-dev libnotify-dev libcups2-dev
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libsodium-dev
   libbrotli-dev brotli libzip-dev libasio-dev libgtest-dev libgmock-dev
   libbenchmark-dev ca-certificates libxcb1-dev

@@ -1,5 +1,7 @@
 #include "framework/gtk/webview_window.h"
 
+#include "framework/gtk/native_background.h"
+
 #include "framework/panic.h"
 
 namespace fw {
@@ -73,6 +75,11 @@ ShownToplevel GtkWebviewWindow::show_toplevel(const WindowConfig& config) {
   ShownToplevel shown;
   shown.window = configured_toplevel(config);
   shown.placeholder = placeholder(shown.window, config);
+  // The colour is on screen as soon as the window is, even while the engine
+  // sets itself up and this thread paints nothing.
+  GdkRGBA rgba;
+  if (shown.placeholder && gdk_rgba_parse(&rgba, config.placeholder_color->c_str()))
+    shown.filled_natively = fill_natively(shown.window, rgba);
   show_configured(shown.window, config);
   return shown;
 }
@@ -89,6 +96,7 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
   const bool on_screen = shown.window != nullptr;
   self->window_ = on_screen ? shown.window : configured_toplevel(config);
   self->placeholder_ = on_screen ? std::move(shown.placeholder) : placeholder(self->window_, config);
+  self->filled_natively_ = shown.filled_natively;
   GtkWidget* window = GTK_WIDGET(self->window_);
 
   self->web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -406,6 +414,8 @@ Result<std::optional<MonitorInfo>> GtkWebviewWindow::monitor_from_point(double x
 
 void GtkWebviewWindow::end_placeholder() {
   if (!placeholder_ || !window_) return;
+  if (filled_natively_) stop_filling_natively(window_);
+  filled_natively_ = false;
   gtk_style_context_remove_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
                                     GTK_STYLE_PROVIDER(placeholder_.get()));
   placeholder_ = {};

@@ -18,6 +18,9 @@ namespace fw {
 struct ShownToplevel {
   GtkWindow* window = nullptr;
   GObjectPtr<GtkCssProvider> placeholder;
+  // The display server fills it with the placeholder colour without waiting
+  // for a paint of ours (see fill_natively).
+  bool filled_natively = false;
 };
 
 class GtkWebviewWindow final : public Window,
@@ -117,6 +120,7 @@ class GtkWebviewWindow final : public Window,
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   GObjectPtr<GtkCssProvider> placeholder_;
+  bool filled_natively_ = false;
   GdkWindowState state_ = GdkWindowState(0);
   int width_ = 0, height_ = 0, x_ = 0, y_ = 0;
   std::vector<EventHandler> handlers_;

@@ -96,6 +96,30 @@ TEST_F(WindowPlaceholder, ShownUntilEnded) {
       << (seen ? seen->share(splash_blue) * 100 : 0) << "%";
 }
 
+// A window shown before the engine sets itself up: the thread that would
+// paint it is busy for a few hundred milliseconds, and the window must be its
+// colour all the same. Here nothing iterates the main loop, so GTK never
+// paints it; only the display server can.
+TEST_F(WindowPlaceholder, AWindowShownEarlyIsItsColourBeforeAnyPaintOfOurs) {
+  fw::WindowConfig config;
+  config.width = 400;
+  config.height = 300;
+  config.decorations = false;
+  config.placeholder_color = "#0e2a5f";
+  fw::ShownToplevel shown = fw::GtkWebviewWindow::show_toplevel(config);
+  gdk_display_flush(gdk_display_get_default());
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shown.window));
+  ASSERT_NE(gdk, nullptr);
+  const std::string id = std::to_string(gdk_x11_window_get_xid(gdk));
+
+  std::optional<test_support::WindowPixels> seen;
+  EXPECT_TRUE(test_support::eventually([&] {
+    seen = test_support::window_pixels(display_->display(), id);
+    return seen && seen->share(splash_blue) > 0.99;
+  })) << "placeholder on " << (seen ? seen->share(splash_blue) * 100 : 0) << "% of the window";
+  gtk_widget_destroy(GTK_WIDGET(shown.window));
+}
+
 // The real shell, watched from its window's first appearance until its
 // splash is drawn: every look shows the splash's blue (the placeholder, then
 // the splash itself), never the toolkit's own window colour first.
