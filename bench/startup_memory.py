@@ -259,30 +259,39 @@ def resident_once_kib(pids):
     anonymous = 0
     regions = {}
     for pid in pids:
-        try:
-            with open(f"/proc/{pid}/smaps") as f:
-                key = None
-                for line in f:
-                    first = line.split(None, 1)[0]
-                    if "-" in first and not first.endswith(":"):
-                        # address perms offset device inode [name]
-                        start, end, offset, device, inode = _mapping_key(line)
-                        key = None if inode == "0" else (device, inode, offset, end - start)
-                    elif first == "Rss:":
-                        kib = int(line.split()[1])
-                        if key is None:
-                            anonymous += kib
-                        else:
-                            regions[key] = max(regions.get(key, 0), kib)
-        except OSError:
-            continue
+        for header, sizes in smaps_mappings(pid):
+            kib = sizes.get("Rss", 0)
+            start, end = (int(x, 16) for x in header[0].split("-"))
+            offset, device, inode = header[2], header[3], header[4]
+            if inode == "0":
+                anonymous += kib
+            else:
+                key = (device, inode, offset, end - start)
+                regions[key] = max(regions.get(key, 0), kib)
     return anonymous + sum(regions.values())
 
 
-def _mapping_key(header):
-    parts = header.split()
-    start, end = (int(x, 16) for x in parts[0].split("-"))
-    return start, end, parts[2], parts[3], parts[4]
+def smaps_mappings(pid):
+    """Each mapping of /proc/PID/smaps: its header split into address, perms,
+    offset, device, inode and name, and its sizes in KiB by field. Nothing
+    more once the process has gone."""
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            header, sizes = None, {}
+            for line in f:
+                first = line.split(None, 1)[0]
+                if "-" in first and not first.endswith(":"):
+                    if header is not None:
+                        yield header, sizes
+                    header, sizes = line.split(None, 5), {}
+                elif header is not None and first.endswith(":"):
+                    value = line.split()
+                    if len(value) > 1 and value[1].isdigit():
+                        sizes[first[:-1]] = int(value[1])
+            if header is not None:
+                yield header, sizes
+    except OSError:
+        return
 
 
 def comm(pid):
@@ -314,19 +323,12 @@ def memory_detail(root, top=12):
     detail = []
     for pid in process_tree(root):
         kinds = {}
-        try:
-            with open(f"/proc/{pid}/smaps") as f:
-                current = None
-                for line in f:
-                    first = line.split(None, 1)[0]
-                    if "-" in first and not first.endswith(":"):
-                        parts = line.split(None, 5)
-                        current = kinds.setdefault(
-                            mapping_kind(parts[5].strip() if len(parts) > 5 else ""),
-                            dict.fromkeys(DETAIL_FIELDS, 0))
-                    elif first[:-1] in DETAIL_FIELDS:
-                        current[first[:-1]] += int(line.split()[1])
-        except OSError:
+        for header, sizes in smaps_mappings(pid):
+            kind = kinds.setdefault(mapping_kind(header[5].strip() if len(header) > 5 else ""),
+                                    dict.fromkeys(DETAIL_FIELDS, 0))
+            for field in DETAIL_FIELDS:
+                kind[field] += sizes.get(field, 0)
+        if not kinds:
             continue
         totals = {field: sum(k[field] for k in kinds.values()) for field in DETAIL_FIELDS}
         largest = sorted(kinds.items(), key=lambda kv: -kv[1]["Pss"])[:top]
