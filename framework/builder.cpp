@@ -1,17 +1,16 @@
 #include "framework/builder.h"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <malloc.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdio>
 
 #include "framework/gtk/first_paint.h"
 #include "framework/gtk/frame_guard.h"
 #include "framework/gtk/web_sandbox.h"
-#include "framework/loop_wait.h"
 #include "framework/ipc/page_bridge.h"
+#include "framework/loop_wait.h"
 #include "framework/panic.h"
 #include "framework/paths.h"
 #include "framework/start_command.h"
@@ -104,26 +103,28 @@ GObjectPtr<WebKitWebContext> make_web_context(App& app, WebSandboxProbe& sandbox
 
 std::map<std::string, ShownToplevel> show_windows(const Config& config) {
   std::map<std::string, ShownToplevel> shown;
-  for (const auto& window : config.windows)
-    if (window.create && window.visible && window.placeholder_color)
-      shown[window.label] = GtkWebviewWindow::show_toplevel(window);
+  bool all_filled = true;
+  for (const auto& window : config.windows) {
+    if (!window.create || !window.visible || !window.placeholder_color) continue;
+    const auto& toplevel = shown[window.label] = GtkWebviewWindow::show_toplevel(window);
+    all_filled = all_filled && toplevel.filled_natively;
+  }
+  // Where the display server fills them itself, nothing waits for a paint.
+  if (all_filled) {
+    gdk_display_flush(gdk_display_get_default());
+    return shown;
+  }
   std::size_t painted = 0;
   std::vector<std::pair<GtkWindow*, gulong>> handlers;
   for (auto& [label, toplevel] : shown)
-    handlers.emplace_back(toplevel.window,
-                          g_signal_connect_after(toplevel.window, "draw",
-                                                 G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
-                                                   ++*static_cast<std::size_t*>(data);
-                                                   return FALSE;
-                                                 }),
-                                                 &painted));
-  // Where the display server fills them itself, nothing needs to wait.
-  bool all_filled = true;
-  for (const auto& [label, toplevel] : shown) all_filled = all_filled && toplevel.filled_natively;
-  if (all_filled)
-    gdk_display_flush(gdk_display_get_default());
-  else
-    iterate_main_context_until(kEarlyPaintBound, [&] { return painted >= shown.size(); });
+    handlers.emplace_back(toplevel.window, g_signal_connect_after(
+                                               toplevel.window, "draw",
+                                               G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
+                                                 ++*static_cast<std::size_t*>(data);
+                                                 return FALSE;
+                                               }),
+                                               &painted));
+  iterate_main_context_until(kEarlyPaintBound, [&] { return painted >= shown.size(); });
   for (auto [window, id] : handlers) g_signal_handler_disconnect(window, id);
   return shown;
 }
@@ -198,8 +199,8 @@ std::shared_ptr<GtkWebviewWindow> create_webview_window(const AppHandle& app,
     shown = std::move(it->second);
     platform.shown_toplevels.erase(it);
   }
-  auto window = GtkWebviewWindow::create(config, platform.web_context.get(), content.get(),
-                                         std::move(shown));
+  auto window =
+      GtkWebviewWindow::create(config, platform.web_context.get(), content.get(), std::move(shown));
   if (hooks == WebviewHooks::installed) {
     // The page-call bridge comes first, so every document of this webview has it.
     install_page_bridge(app, *window);

@@ -70,9 +70,10 @@ inline constexpr std::chrono::milliseconds kPlaceholderBound{120000};
 void start(const AppHandle& app);
 
 // How long the build waits at most for the early windows' first paint (see
-// Builder::show_windows_early): a window manager maps and GTK paints them in
-// a few tens of milliseconds; a display that never shows them delays the
-// engine's start by no more than this.
+// Builder::show_windows_early) where the display server does not fill them
+// itself: a window manager maps and GTK paints them in a few tens of
+// milliseconds; a display that never shows them delays the engine's start by
+// no more than this.
 inline constexpr std::chrono::milliseconds kEarlyPaintBound{150};
 
 // The engine objects shared by every webview of the application.

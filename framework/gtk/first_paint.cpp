@@ -112,8 +112,7 @@ void when_painted(WebKitWebView* view, std::chrono::milliseconds bound,
   wait_for(view, bound, std::move(then), true);
 }
 
-void when_loaded(WebKitWebView* view, std::chrono::milliseconds bound,
-                 std::function<void()> then) {
+void when_loaded(WebKitWebView* view, std::chrono::milliseconds bound, std::function<void()> then) {
   wait_for(view, bound, std::move(then), false);
 }
 

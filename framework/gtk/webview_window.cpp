@@ -1,7 +1,6 @@
 #include "framework/gtk/webview_window.h"
 
 #include "framework/gtk/native_background.h"
-
 #include "framework/panic.h"
 
 namespace fw {
@@ -95,7 +94,8 @@ std::shared_ptr<GtkWebviewWindow> GtkWebviewWindow::create(
 
   const bool on_screen = shown.window != nullptr;
   self->window_ = on_screen ? shown.window : configured_toplevel(config);
-  self->placeholder_ = on_screen ? std::move(shown.placeholder) : placeholder(self->window_, config);
+  self->placeholder_ =
+      on_screen ? std::move(shown.placeholder) : placeholder(self->window_, config);
   self->filled_natively_ = shown.filled_natively;
   GtkWidget* window = GTK_WIDGET(self->window_);
 

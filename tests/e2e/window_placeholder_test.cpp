@@ -116,7 +116,8 @@ TEST_F(WindowPlaceholder, AWindowShownEarlyIsItsColourBeforeAnyPaintOfOurs) {
   EXPECT_TRUE(test_support::eventually([&] {
     seen = test_support::window_pixels(display_->display(), id);
     return seen && seen->share(splash_blue) > 0.99;
-  })) << "placeholder on " << (seen ? seen->share(splash_blue) * 100 : 0) << "% of the window";
+  })) << "placeholder on "
+      << (seen ? seen->share(splash_blue) * 100 : 0) << "% of the window";
   gtk_widget_destroy(GTK_WIDGET(shown.window));
 }
 
